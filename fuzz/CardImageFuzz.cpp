@@ -1,7 +1,9 @@
 // Fuzz target: a card image as a card hands it over (the input, cut or padded to 1808 bytes),
 // with the card state and the course count taken from the input's tail. The image is checked,
 // classified, converted, unpacked into a fresh record and packed again. Checked: every count
-// the record took from the image is within its bounds, and the repacked image still classifies.
+// the record took from the image is within its bounds, its avatar's part ids name items of the
+// type's list (or none) and its portrait is built from the generated avatar files (tools/gamedbgen)
+// and shown by the record, and the repacked image still classifies.
 //
 // The unpacked record and a second one changed by the input's tail (home area, class, counters,
 // story count, garage slot, best-time slots and car ids) then go through the pre-race screens
@@ -15,7 +17,9 @@
 // and text lengths.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -31,9 +35,11 @@
 #include "player/cPlayer.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayerDataManager.h"
+#include "player/card/AvatarBuilder.h"
 #include "player/database/cCarDB.h"
 #include "player/database/cCourseDB.h"
 #include "player/database/cRivalDB.h"
+#include "tools/gamedbgen/GameDbGen.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffectManager.h"
@@ -166,6 +172,37 @@ Screens& screens()
         return new Screens;
     }();
     return *made;
+}
+
+// The generated avatar files in a folder of their own, written once.
+void writeAvatarFiles()
+{
+    static const bool written = [] {
+        const std::string folder = fuzzsupport::scratchFolder("card_image_avatars");
+        check(!folder.empty());
+        for (const gamedbgen::File& f : gamedbgen::avatarFiles()) {
+            const std::filesystem::path path = std::filesystem::path(folder) / f.path;
+            std::filesystem::create_directories(path.parent_path());
+            FILE* out = std::fopen(path.c_str(), "wb");
+            check(out != nullptr);
+            check(std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size());
+            std::fclose(out);
+        }
+        avatar::setFolder((folder + "/AVATAR").c_str());
+        return true;
+    }();
+    check(written);
+}
+
+// The avatar as the card gave it: bounded ids, and the record shows its own portrait.
+void checkAvatar(const cPlayerData& record)
+{
+    check(record.avatar.type == 0 || record.avatar.type == 1);
+    for (int i = 0; i < cAvatarData::kNUM_PARTS; ++i)
+        check(cAvatarData::isPartID(record.avatar.type, record.avatar.partsId[i]));
+    check(record.avatarPrintImage != nullptr);
+    check(record.avatarPrintImage == record.avatar.getPrintImage());
+    check(record.avatarTexture == record.avatar.getTexture());
 }
 
 uint32_t word(const uint8_t* p)
@@ -344,7 +381,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     manager.checkIssuedCard();
     manager.checkInterimCard();
     manager.updateCardVersion();
+    writeAvatarFiles();
     if (manager.applyCardData()) {
+        checkAvatar(record);
         check(manager.applyCardDataEx());
         check(record.homeArea < cPlayerData::kNUM_HOME_AREAS);
         check(record.garage.carCount <= cGarage::kMAX_CARS);
@@ -361,6 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cCarDB::_pInstance = nullptr;
     }
     manager.syncCardData(tail[1] & 2 ? 0x3E : 0);
+    checkAvatar(record);
     check(manager.image[86] <= cPlayerDataManager::kMAX_STORED_CARS);
     cCardIF::CalcAllCRC(manager.image);
     check(manager.checkCRC() == 0);

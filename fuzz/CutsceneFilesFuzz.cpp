@@ -102,10 +102,12 @@ void playedTracks(const cDemoCutPack& cut)
             continue;
         for (int32_t f : kFRAMES) {
             layout.update(f);
-            int32_t white = 0;
+            std::vector<int32_t> washes;
             bool lines = false;
-            layout.draw(&white, &lines);
-            check(white == 0 || white == 128 || white == 64 || white == 32);
+            layout.draw(&washes, &lines);
+            check(washes.size() <= layout.objects.size());
+            for (int32_t white : washes)
+                check(white == 128 || white == 64 || white == 32);
         }
     }
     const DemoBlob carBlob = cut.track(cut.word(cDemoCutPack::kCAR_AT));

@@ -4,7 +4,9 @@
 // with a straight course at index 0, a stepped frame clock and a monitor of the fuzzer's. Checked
 // after every step that nothing broke, and at the end that the sequence ended by itself within
 // its limits (3 s start wait, 10 s without a newer race time, 3 s after a goal), told the paired
-// cabinet 3 exactly once and left no session behind.
+// cabinet 3 exactly once and left no session behind. The drivers' avatars and team stickers are
+// made from the description with the generated avatar files and sticker fonts (tools/gamedbgen):
+// an avatar exactly when the first part id is not 0, a sticker only for layouts 1 to 5.
 //
 // Script, after the description: steps of a u16 length (little-endian, at most 1,472), the
 // datagram's bytes and one control byte: bits 0..2 frames of 16 ms after it (1 to 8), bit 3 the
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,12 +30,16 @@
 #include "net/cHostEntry.h"
 #include "net/cStoreMonitor.h"
 #include "player/cGameSession.h"
+#include "player/cUserTeamStickerData.h"
+#include "player/card/AvatarBuilder.h"
 #include "player/database/cCourseDB.h"
 #include "race/RaceContext.h"
 #include "race/RaceFrame.h"
+#include "seq/replay/cLiveCharacter.h"
 #include "seq/replay/cUDPVLWatcher.h"
 #include "seq/replay/seqLiveRace.h"
 #include "tests/app/PathFiles.h"
+#include "tools/gamedbgen/GameDbGen.h"
 
 namespace live_race_fuzz {
 
@@ -102,6 +109,31 @@ inline void setUp()
     db.count = 1;
     cCourseDB::_pInstance = &db;
     seqLiveRace::setReceivePort(0);
+    // The avatar files and the sticker fonts below a folder of their own.
+    const std::string folder = fuzzsupport::scratchFolder("live_fuzz_avatars");
+    check(!folder.empty());
+    std::vector<gamedbgen::File> files = gamedbgen::avatarFiles();
+    for (gamedbgen::File& font : gamedbgen::stickerFonts())
+        files.push_back({"data/" + font.path, std::move(font.bytes)});
+    for (const gamedbgen::File& f : files) {
+        const std::filesystem::path target = std::filesystem::path(folder) / f.path;
+        std::filesystem::create_directories(target.parent_path());
+        FILE* out = std::fopen(target.c_str(), "wb");
+        check(out != nullptr);
+        check(std::fwrite(f.bytes.data(), 1, f.bytes.size(), out) == f.bytes.size());
+        std::fclose(out);
+    }
+    avatar::setFolder((folder + "/AVATAR").c_str());
+    cUserTeamSticker::setFontFolder(folder.c_str());
+}
+
+// A loaded driver shows what its description holds, and nothing more.
+inline void checkDriver(cLiveCharacter& driver)
+{
+    check((driver.getAvatarTexture() != nullptr) == (driver.record.avatarParts[0] != 0));
+    const int16_t layout = driver.stickerData.layout;
+    if (layout < 1 || layout > 5)
+        check(driver.getTeamStickerTexture() == nullptr);
 }
 
 inline void run(const cNetLiveRaceInfo& info, const uint8_t* script, size_t size)
@@ -160,6 +192,10 @@ inline void run(const cNetLiveRaceInfo& info, const uint8_t* script, size_t size
         }
         for (int n = control & 7; n >= 0 && parent->ended == 0; --n)
             frame();
+        if (parent->ended == 0)
+            for (cLiveCharacter* driver : live->drivers)
+                if (driver != nullptr)
+                    checkDriver(*driver);
     }
     for (int i = 0; i < kDRAIN_FRAMES && parent->ended == 0; ++i)
         frame();

@@ -19,9 +19,11 @@ bool sameHost(const cHostEntry& a, const cHostEntry& b)
 }
 
 // The record's bytes as they travel: its references zeroed, for they mean nothing to a peer.
-void recordBytes(const cPlayerData& player, uint8_t* out)
+void recordBytes(const cPlayerData& record, uint8_t* out)
 {
     static_assert(sizeof(cPlayerData) >= sSMLoginBlock::kRECORD_BYTES);
+    // A copy carries no avatar portrait, so its bytes hold none of the avatar's pointers.
+    const cPlayerData player = record;
     std::memcpy(out, static_cast<const void*>(&player), sSMLoginBlock::kRECORD_BYTES);
     const uint8_t* base = reinterpret_cast<const uint8_t*>(&player);
     for (const void* field : {static_cast<const void*>(&player.avatarTexture),
@@ -284,8 +286,11 @@ void cStoreMatchClient::setOpponentInfo(cPlayerData* player) const
 {
     if (player == nullptr)
         return;
+    // The peer's bytes replace the avatar's pointers too: what was ours is freed first, and
+    // whatever came in their place is dropped.
+    player->avatar.release();
     std::memcpy(static_cast<void*>(player), opponentLogin.record, sSMLoginBlock::kRECORD_BYTES);
-    // The peer's references are not ours: whatever came in their place is dropped.
+    player->avatar.disown();
     player->avatarTexture = nullptr;
     player->avatarPrintImage = nullptr;
     player->teamSticker.texture = nullptr;

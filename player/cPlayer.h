@@ -39,7 +39,7 @@ public:
     // One textured quad into the 2D screen when the texture exists.
     void drawTeamSticker(float x, float y, float w, float h);
     void drawAvatar(float x, float y, float w, float h);
-    // The avatar texture is made by the avatar builder.
+    // The avatar texture is the avatar's own, made by its setup (cPlayerData::setupAvatar).
     void createAvatar() {}
 
 private:

@@ -142,3 +142,23 @@ void cPlayerData::copyText(char* dest, const char* src, int size)
     }
     dest[n] = '\0';
 }
+
+bool cPlayerData::setupAvatar(long type, const long* ids)
+{
+    const bool made = avatar.setup(type, ids);
+    pointAtAvatar();
+    return made;
+}
+
+bool cPlayerData::setupAvatar()
+{
+    const bool made = avatar.setup();
+    pointAtAvatar();
+    return made;
+}
+
+void cPlayerData::pointAtAvatar()
+{
+    avatarTexture = avatar.getTexture();
+    avatarPrintImage = avatar.getPrintImage();
+}

@@ -2,7 +2,8 @@
 // Everything the game knows about one player: identity, names and team, driver class, avatar,
 // records, story progress, counters and the garage. A plain record copied by value; packed
 // into the card image, exchanged with the database server and read by the game sequences.
-// The texture and image references are never owned by the record or its copies.
+// The texture and image references are the avatar's (the record's own, or, in a copy, the
+// source's); the record never frees them.
 #include "carmodel/spec/cGarage.h"
 #include "carmodel/spec/cRecordData.h"
 #include "player/cAvatarData.h"
@@ -64,8 +65,10 @@ struct cPlayerData
     uint16_t progressA;
     cDriverClass driverClass;
     cAvatarData avatar;
-    _sSerial::_sTexture* avatarTexture; // not owned
-    void* avatarPrintImage;             // not owned
+    // The avatar's portrait (its texture and card copy), owned by the avatar that built it:
+    // setupAvatar points them at this record's own, copies take them as references.
+    _sSerial::_sTexture* avatarTexture;
+    const uint8_t* avatarPrintImage;
     uint8_t avatarItems[kNUM_AVATAR_ITEM_BYTES];
     uint32_t avatarItemValue1;
     uint32_t avatarItemValue2;
@@ -82,6 +85,13 @@ struct cPlayerData
     // shop name, and the default name of the cabinet's language.
     cPlayerData();
     void init();
+
+    // Sets the avatar up (cAvatarData::setup) and points the avatar texture and print image at
+    // its portrait; what setup returns.
+    bool setupAvatar(long type, const long* ids);
+    bool setupAvatar();
+    // The avatar texture and print image of this record's own avatar.
+    void pointAtAvatar();
 
     bool hasTeam() const { return teamId != -1 && teamId != 0; }
     bool isOffline() const { return userId == 0 || userId == kNO_USER; }

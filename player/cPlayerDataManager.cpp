@@ -362,7 +362,7 @@ bool cPlayerDataManager::printCard(cJobDesc* job)
     name[14] = '\0';
     card->setUserName(name);
     if (current != nullptr && current->avatarPrintImage != nullptr)
-        card->setAvatar(static_cast<const unsigned char*>(current->avatarPrintImage));
+        card->setAvatar(current->avatarPrintImage);
     if (left <= 9)
         card->setExpireCount(left);
     card->reqPrint(job, left < 10);
@@ -507,7 +507,7 @@ bool cPlayerDataManager::applyCardDataBasic(cPlayerData* record)
 
     long parts[cAvatarData::kNUM_PARTS];
     unpackAvatarParts(image, parts);
-    rec->avatar.setup(long(image[OFF_AVATAR_TYPE] & 1u), parts);
+    rec->setupAvatar(long(image[OFF_AVATAR_TYPE] & 1u), parts);
     rec->progressA = image[OFF_PROGRESS_A];
     if (gameConfig != nullptr)
         gameConfig->setStored(image + OFF_OPTIONS);
@@ -637,7 +637,7 @@ void cPlayerDataManager::syncCardData(uint32_t flags)
         long ids[cAvatarData::kNUM_PARTS];
         for (int i = 0; i < cAvatarData::kNUM_PARTS; ++i)
             ids[i] = rec->avatar.partsId[i];
-        rec->avatar.setup(long(rec->avatar.type & 1), ids);
+        rec->setupAvatar(long(rec->avatar.type & 1), ids);
     }
 
     // 5. Team and game options.
@@ -806,7 +806,7 @@ int32_t cPlayerDataManager::mergePlayerData(MERGE_MODE mode, bool takeCars, bool
             long ids[cAvatarData::kNUM_PARTS];
             for (int i = 0; i < cAvatarData::kNUM_PARTS; ++i)
                 ids[i] = server.avatar.partsId[i];
-            rec->avatar.setup(long(rec->avatar.type & 1), ids);
+            rec->setupAvatar(long(rec->avatar.type & 1), ids);
         }
     }
     if (player != nullptr)
@@ -856,6 +856,8 @@ void cPlayerDataManager::reloadPlayerData(const cPlayerData* record)
     if (record == nullptr || current == nullptr)
         return;
     *current = *record;
+    // The copy's references are the source's: the current record shows its own avatar.
+    current->pointAtAvatar();
 }
 
 void cPlayerDataManager::convertOfflineToOnlineCard()
@@ -874,7 +876,7 @@ void cPlayerDataManager::setupNobodysAvatar()
     if (current == nullptr)
         return;
     static const long kPLACEHOLDER[cAvatarData::kNUM_PARTS] = {24, 141, 179, 225, 390, 0, 0};
-    current->avatar.setup(0, kPLACEHOLDER);
+    current->setupAvatar(0, kPLACEHOLDER);
 }
 
 int32_t cPlayerDataManager::applyCheatPenalty(long level)

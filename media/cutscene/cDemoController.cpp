@@ -40,13 +40,16 @@ float controllerWindowH()
     return float(_sSystem::ulWindowSizeY);
 }
 
-// The glare's flash: the rival pack's, while the cut scene runs (the white wash follows it
-// whether or not the pack is up).
-void controllerFlash(const _sSerial::_sMatrix34& where)
+// The glare's flash: the rival pack's, while the cut scene runs; without the pack the glare
+// fires nothing, not even its white wash.
+bool controllerFlash(const _sSerial::_sMatrix34& where)
 {
     cVeloPackManager* packs = cVeloPackManager::get();
-    if (cVeloRivalPack* pack = packs != nullptr ? packs->getRivalPack() : nullptr)
-        pack->flash(&where);
+    cVeloRivalPack* pack = packs != nullptr ? packs->getRivalPack() : nullptr;
+    if (pack == nullptr)
+        return false;
+    pack->flash(&where);
+    return true;
 }
 
 } // namespace

@@ -735,16 +735,8 @@ void cDemoCut::draw()
     drawBalloons(screen);
     for (auto& m : extraModels)
         m->draw(world);
-    whiteAlpha = 0;
-    linesShown = false;
-    for (auto& l : layouts) {
-        int32_t alpha = 0;
-        bool lines = false;
-        l->draw(&alpha, &lines);
-        whiteAlpha = alpha > whiteAlpha ? alpha : whiteAlpha;
-        linesShown = linesShown || lines;
-    }
-    drawLayoutEffects(screen);
+    for (auto& l : layouts)
+        l->draw(screen);
     drawEffect();
     voicePlayer.draw();
 }
@@ -780,33 +772,6 @@ void cDemoCut::drawBalloons(_sSceneManager* screen)
     // The glyphs go after the pictures, so the ink lies over them.
     if (cDemoDatabase::fontMan != nullptr)
         cDemoDatabase::fontMan->draw();
-}
-
-void cDemoCut::drawLayoutEffects(_sSceneManager* screen)
-{
-    if (screen == nullptr || cPrimitive::pInstance == nullptr)
-        return;
-    const float w = float(_sSystem::ulWindowSizeX), h = float(_sSystem::ulWindowSizeY);
-    if (linesShown && cDemoDatabase::pTexShuchu != nullptr) {
-        cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
-        cPrimitive::setSortGroup(1);
-        cPrimitive::enableAlphaBlend(true);
-        cPrimitive::setTexture(cDemoDatabase::pTexShuchu);
-        cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, cDemoVelotraShuchu::kALPHA));
-        cPrimitive::setVertex(0.0f, 0.0f, kLINES_DEPTH, 0.0f, 0.0f);
-        cPrimitive::setVertex(w, 0.0f, kLINES_DEPTH, 1.0f, 0.0f);
-        cPrimitive::setVertex(0.0f, h, kLINES_DEPTH, 0.0f, 1.0f);
-        cPrimitive::setVertex(w, h, kLINES_DEPTH, 1.0f, 1.0f);
-        cPrimitive::end(screen);
-    }
-    if (whiteAlpha > 0) {
-        cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
-        cPrimitive::setSortGroup(1);
-        cPrimitive::enableAlphaBlend(true);
-        cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, uint8_t(whiteAlpha)));
-        cPrimitive::setRectangle(0.0f, 0.0f, w, h, kWASH_DEPTH);
-        cPrimitive::end(screen);
-    }
 }
 
 void cDemoCut::drawEffect()

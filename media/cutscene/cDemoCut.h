@@ -55,10 +55,9 @@ public:
     };
     static constexpr float kNO_GROUND = -100000000.0f;
     static constexpr float kCHARACTER_LIFT = 0.01f;
-    // Screen depths: the fade covers the white wash, the lines and the balloons, in that order.
+    // Screen depths in sort group 1, over the layout effects of group 0: the fade covers the
+    // balloons.
     static constexpr float kFADE_DEPTH = 0.99975f;
-    static constexpr float kWASH_DEPTH = 0.99985f;
-    static constexpr float kLINES_DEPTH = 0.99988f;
     static constexpr float kBALLOON_DEPTH = 0.9999f;
 
     struct BGLOAD
@@ -98,9 +97,6 @@ public:
     // One model of the database's rain-drop shape per drop, on the drop's matrix (none without
     // the shape).
     std::vector<std::unique_ptr<_sModel>> rainModels;
-    // What the last draw showed of the layout effects: the strongest white wash, the lines.
-    int32_t whiteAlpha = 0;
-    bool linesShown = false;
 
     cDemoCut();
     ~cDemoCut() override;
@@ -193,7 +189,6 @@ private:
     void loadBalloon();
     void startRain();
     void drawBalloons(_sSceneManager* screen);
-    void drawLayoutEffects(_sSceneManager* screen);
     cDemoRainView rainView() const;
 };
 

@@ -4,7 +4,11 @@
 
 #include <cstring>
 
+#include "app/cPrimitive.h"
 #include "core/nuvoset/ByteOrder.h"
+#include "engine/scene/scene/sSceneManager.h"
+#include "engine/system/sSystem.h"
+#include "media/cutscene/cDemoDatabase.h"
 
 namespace {
 
@@ -43,7 +47,7 @@ const uint8_t* cDemoVelotraObject::recordOf(int32_t f, size_t recordBytes) const
 }
 
 const uint8_t cDemoVelotraGlare::alphaTbl[3] = {128, 64, 32};
-void (*cDemoVelotraGlare::flash)(const _sSerial::_sMatrix34&) = nullptr;
+bool (*cDemoVelotraGlare::flash)(const _sSerial::_sMatrix34&) = nullptr;
 
 void cDemoVelotraGlare::setup()
 {
@@ -90,9 +94,10 @@ int32_t cDemoVelotraGlare::draw()
     if (flash != nullptr && trigger != 0 && frame != previousFrame && frame != flashFrame) {
         _sSerial::_sMatrix34 where;
         flashMatrix(where);
-        flash(where);
-        flashFrame = frame;
-        a = 0;
+        if (flash(where)) {
+            flashFrame = frame;
+            a = 0;
+        }
     }
     // The white wash follows the flash two frames late and fades over three.
     return a >= 2 && a <= 4 ? alphaTbl[a - 2] : 0;
@@ -180,9 +185,9 @@ void cDemoVelotra::update(int32_t f)
     }
 }
 
-void cDemoVelotra::draw(int32_t* whiteAlpha, bool* lines)
+void cDemoVelotra::draw(std::vector<int32_t>* washes, bool* lines)
 {
-    *whiteAlpha = 0;
+    washes->clear();
     *lines = false;
     if (!isValid())
         return;
@@ -192,9 +197,77 @@ void cDemoVelotra::draw(int32_t* whiteAlpha, bool* lines)
         const int32_t alpha = object->draw();
         if (object->kind == 2)
             *lines = *lines || alpha != 0;
-        else
-            *whiteAlpha = std::max(*whiteAlpha, alpha);
+        else if (alpha != 0)
+            washes->push_back(alpha);
     }
+}
+
+void cDemoVelotra::draw(_sSceneManager* screen)
+{
+    if (!isValid())
+        return;
+    for (auto& object : objects) {
+        if (object == nullptr)
+            continue;
+        const int32_t alpha = object->draw();
+        if (alpha == 0)
+            continue;
+        if (object->kind == 2)
+            drawLines(screen);
+        else
+            drawWash(screen, alpha);
+    }
+}
+
+namespace {
+
+// The picture between the letterbox bars.
+struct Band
+{
+    float w, top, bottom;
+};
+Band pictureBand()
+{
+    const float h = float(_sSystem::ulWindowSizeY);
+    return {float(_sSystem::ulWindowSizeX), cDemoDatabase::trimLineWidth,
+            h - cDemoDatabase::trimLineWidth};
+}
+
+} // namespace
+
+void cDemoVelotra::drawWash(_sSceneManager* screen, int32_t alpha)
+{
+    if (screen == nullptr || cPrimitive::pInstance == nullptr)
+        return;
+    const Band b = pictureBand();
+    cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
+    cPrimitive::setSortGroup(0);
+    cPrimitive::enableAlphaBlend(true);
+    // Added, so that the flash brightens a bright picture too and several glares add up.
+    cPrimitive::setBlendMode(_sAttribute::kBLEND_ADD);
+    cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, uint8_t(std::clamp(alpha, 0, 255))));
+    cPrimitive::setVertex(0.0f, b.top, 1.0f);
+    cPrimitive::setVertex(b.w, b.top, 1.0f);
+    cPrimitive::setVertex(0.0f, b.bottom, 1.0f);
+    cPrimitive::setVertex(b.w, b.bottom, 1.0f);
+    cPrimitive::end(screen);
+}
+
+void cDemoVelotra::drawLines(_sSceneManager* screen)
+{
+    if (screen == nullptr || cPrimitive::pInstance == nullptr || cDemoDatabase::pTexShuchu == nullptr)
+        return;
+    const Band b = pictureBand();
+    cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
+    cPrimitive::setSortGroup(0);
+    cPrimitive::enableAlphaBlend(true);
+    cPrimitive::setTexture(cDemoDatabase::pTexShuchu);
+    cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, cDemoVelotraShuchu::kALPHA));
+    cPrimitive::setVertex(0.0f, b.top, 1.0f, 0.0f, 0.0f);
+    cPrimitive::setVertex(b.w, b.top, 1.0f, 1.0f, 0.0f);
+    cPrimitive::setVertex(0.0f, b.bottom, 1.0f, 0.0f, 1.0f);
+    cPrimitive::setVertex(b.w, b.bottom, 1.0f, 1.0f, 1.0f);
+    cPrimitive::end(screen);
 }
 
 void cDemoVelotra::unload()

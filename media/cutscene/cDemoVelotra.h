@@ -1,14 +1,18 @@
 #pragma once
-// A cut's layout-effect track: glares (kinds 0 and 1) fire the rival scene's glare flash at a 3D
-// place and, two to four frames after the last firing, wash the picture white at alpha 128, 64
-// and 32; concentration lines (kind 2) overlay their picture on frames 0, 2 and 4 of every 8.
-// Frames are clamped into the track; the frame count itself holds the last record.
+// A cut's layout-effect track: glares (kinds 0 and 1) fire the rival pack's glare flash at a 3D
+// place and, two to four frames after the last firing, wash the picture between the letterbox
+// bars white at alpha 128, 64 and 32, added to what is there; concentration lines (kind 2) overlay
+// their picture between the bars on frames 0, 2 and 4 of every 8. Both go into the screen scene
+// manager's sort group 0, under the balloons. Frames are clamped into the track; the frame count
+// itself holds the last record.
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "media/cutscene/cDemoResource.h"
 #include "engine/scene/math/sMatrix34.h"
+
+class _sSceneManager;
 
 class cDemoVelotraObject
 {
@@ -36,8 +40,9 @@ public:
     static constexpr size_t kRECORD_BYTES = 44;
     static constexpr float kSCALE = 0.066f;
     static const uint8_t alphaTbl[3];
-    // The rival scene's glare flash, set while that scene exists; without it nothing fires.
-    static void (*flash)(const _sSerial::_sMatrix34& where);
+    // The rival pack's glare flash, set while a cut scene runs: false when there is no rival
+    // pack, and then nothing fires (a white wash already started still finishes).
+    static bool (*flash)(const _sSerial::_sMatrix34& where);
 
     const uint8_t* first = nullptr;
     const uint8_t* current = nullptr;
@@ -79,8 +84,15 @@ public:
     bool load(const uint8_t* bytes, size_t length);
     bool load(const char* path);
     void update(int32_t frame);
-    // Every object draws; the strongest white wash and whether the lines show.
-    void draw(int32_t* whiteAlpha, bool* lines);
+    // Every object draws into the screen scene manager, in object order.
+    void draw(_sSceneManager* screen);
+    // What every object shows this frame, without drawing: each white wash's alpha in object
+    // order, and whether the lines show. Shares the glares' firing with draw.
+    void draw(std::vector<int32_t>* washes, bool* lines);
+    // The overlays, over the picture between the letterbox bars (depth 1, sort group 0): the
+    // white wash, additive, and the lines picture, alpha blended at alpha 254.
+    static void drawWash(_sSceneManager* screen, int32_t alpha);
+    static void drawLines(_sSceneManager* screen);
     void unload();
 
 private:

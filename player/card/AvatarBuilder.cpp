@@ -260,21 +260,31 @@ bool renderAvatar(_sSerial::_sTexture* texture, const std::vector<uint32_t>& por
     return true;
 }
 
-namespace {
-
-_sSerial::_sTexture* makeTexture()
+_sSerial::_sTexture* createEmptyTexture()
 {
     _sSerial::_sTexture* texture = _sSerial::_sTexture::_create();
-    if (texture != nullptr)
-        _sScene::createTexture(texture, kSIZE, kSIZE, _sScene::kTEXFORMAT_ARGB8);
+    if (texture == nullptr)
+        return nullptr;
+    _sScene::createTexture(texture, kSIZE, kSIZE, _sScene::kTEXFORMAT_ARGB8);
+    clearTexture(texture);
     return texture;
 }
 
-} // namespace
+void clearTexture(_sSerial::_sTexture* texture)
+{
+    if (texture == nullptr)
+        return;
+    void* pixels = texture->lockImage(nullptr, 0);
+    if (pixels == nullptr)
+        return;
+    // The lock buffer comes uninitialised: an empty avatar is transparent, not noise.
+    std::memset(pixels, 0, size_t(texture->width) * texture->height * 4);
+    texture->unlockImage(0);
+}
 
 _sSerial::_sTexture* createAvatar(int type, long ids[AVATAR_CATALOGUE::kPARTS])
 {
-    _sSerial::_sTexture* texture = makeTexture();
+    _sSerial::_sTexture* texture = createEmptyTexture();
     AVATAR_CATALOGUE catalogue;
     std::memset(&catalogue, 0, sizeof catalogue);
     const std::vector<uint32_t> portrait = buildAvatar(type, ids, catalogue);
@@ -285,7 +295,7 @@ _sSerial::_sTexture* createAvatar(int type, long ids[AVATAR_CATALOGUE::kPARTS])
 
 _sSerial::_sTexture* createMannequin(int type, long id)
 {
-    _sSerial::_sTexture* texture = makeTexture();
+    _sSerial::_sTexture* texture = createEmptyTexture();
     const std::vector<uint32_t> portrait = buildMannequin(type, static_cast<unsigned long>(id));
     if (!portrait.empty())
         renderAvatar(texture, portrait);

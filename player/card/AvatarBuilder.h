@@ -71,6 +71,10 @@ std::vector<uint8_t> convert2bw(const std::vector<uint32_t>& portrait);
 uint32_t toTexel(uint32_t rgba);
 // Writes a 256 x 256 portrait into the texture (ARGB); false when it cannot be locked.
 bool renderAvatar(_sSerial::_sTexture* texture, const std::vector<uint32_t>& portrait);
+// A new 256 x 256 texture, transparent (null without the object system).
+_sSerial::_sTexture* createEmptyTexture();
+// Every pixel of a 256 x 256 texture transparent.
+void clearTexture(_sSerial::_sTexture* texture);
 // A new 256 x 256 texture with the avatar or the mannequin (left empty when the file is bad).
 _sSerial::_sTexture* createAvatar(int type, long ids[AVATAR_CATALOGUE::kPARTS]);
 _sSerial::_sTexture* createMannequin(int type, long id);

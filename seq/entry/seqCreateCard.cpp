@@ -576,7 +576,7 @@ void seqCreateCard::tickAvatar()
         cPlayerData& record = p->data;
         record.flags = female ? (record.flags | kFEMALE_FLAG) : (record.flags & ~kFEMALE_FLAG);
         const long(&parts)[kAVATAR_PARTS] = female ? femaleParts : maleParts;
-        record.avatar.setup(female ? 1 : 0, parts);
+        record.setupAvatar(female ? 1 : 0, parts);
         setPartsBitmap(record, parts);
     }
     showEffect(timeLimit, false);

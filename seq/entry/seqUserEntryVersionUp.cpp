@@ -68,7 +68,7 @@ void seqUserEntry::convertAndUnpack(cPlayerData* record)
 void seqUserEntry::setUpPlayerAvatar()
 {
     if (cPlayer* p = es::player())
-        p->data.avatar.setup();
+        p->data.setupAvatar();
 }
 
 void seqUserEntry::tickCardVersionUpCheckDB()

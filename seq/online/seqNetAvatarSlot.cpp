@@ -402,7 +402,7 @@ void seqNetAvatarSlot::tickChange()
             long ids[7];
             for (int k = 0; k < 7; ++k)
                 ids[k] = newParts[k];
-            player->data.avatar.setup(player->data.avatar.getTypeID(), ids);
+            player->data.setupAvatar(player->data.avatar.getTypeID(), ids);
             player->data.avatarChanged = 1;
         }
         t0 = int32_t(cTimer::now());

@@ -354,7 +354,7 @@ void seqNetCondSelect::tickFetch()
             player = session->getPlayer();
             opponent = dynamic_cast<cPlayer*>(session->getOpponent());
             if (opponent) {
-                opponent->data.avatar.setup();
+                opponent->data.setupAvatar();
                 cGarage& garage = opponent->data.garage;
                 garage.currentCar = int16_t(garage.carCount > 0 ? 0 : -1);
                 opponent->createUserTeamSticker();

@@ -8,9 +8,39 @@
 cGhostCharacter::cGhostCharacter() : cReplayCharacterBase(KIND_GHOST)
 {
     currentCar.init();
+    stickerData.init();
 }
 
-cGhostCharacter::~cGhostCharacter() = default;
+cGhostCharacter::~cGhostCharacter()
+{
+    destoryUserTeamSticker();
+}
+
+void cGhostCharacter::createUserTeamSticker(const cUserTeamStickerData* design)
+{
+    destoryUserTeamSticker();
+    if (design == nullptr)
+        return;
+    std::memcpy(static_cast<void*>(&stickerData), design, cUserTeamStickerData::kDESIGN_SIZE);
+    stickerData.texture = nullptr;
+    if (!stickerData.hasLayout())
+        return;
+    teamSticker = new cUserTeamSticker;
+    teamSticker->setup(&stickerData);
+}
+
+void cGhostCharacter::destoryUserTeamSticker()
+{
+    if (teamSticker != nullptr)
+        teamSticker->destroy();
+    delete teamSticker;
+    teamSticker = nullptr;
+}
+
+_sSerial::_sTexture* cGhostCharacter::getTeamStickerTexture()
+{
+    return teamSticker != nullptr ? stickerData.texture : nullptr;
+}
 
 void cGhostCharacter::setPlayerInfo(const PLAYERINFO* info)
 {

@@ -2,10 +2,12 @@
 // The paired cabinet's driver in a live race: its 460-byte record copied whole from the race's
 // description. Texts are read through terminated copies (the record comes over the network);
 // the home area's name comes from the prefecture table, none for 255 or an index outside it.
+// The driver's avatar texture and team sticker are made from the record and owned.
 #include <cstdint>
 
 #include "net/sHostStatus.h"
 #include "player/cReplayCharacterBase.h"
+#include "player/cUserTeamStickerData.h"
 
 class cLiveCharacter : public cReplayCharacterBase
 {
@@ -14,10 +16,22 @@ public:
     static constexpr uint8_t kNO_HOME_AREA = 255;
 
     cLiveCharaInfo record;
-    _sSerial::_sTexture* avatarTexture = nullptr; // none yet: avatars are not drawn in replays
+    _sSerial::_sTexture* avatarTexture = nullptr; // owned, null without avatar parts
+    cUserTeamStickerData stickerData;                // the record's design
+    cUserTeamSticker* teamSticker = nullptr;         // owned, null without a design
 
     explicit cLiveCharacter(const cLiveCharaInfo& info);
     ~cLiveCharacter() override;
+    cLiveCharacter(const cLiveCharacter&) = delete;
+    cLiveCharacter& operator=(const cLiveCharacter&) = delete;
+
+    // Replaces the avatar texture by one built from the record's type and part ids; none when
+    // the first part id is 0. Ids that name no item are refused as no part.
+    void createAvatarTexture();
+    void destroyAvatarTexture();
+    // Replaces the team sticker by one made from the record's design (none without a layout).
+    void createUserTeamSticker();
+    void destoryUserTeamSticker();
 
     uint32_t getCharaID() override { return kCHARA_ID; }
     cCarSpec* getCurrentCar() override { return &record.car; }
@@ -32,6 +46,7 @@ public:
     int32_t getNetContinuousWinningCount() override { return record.onlineStreak; }
     int32_t getVSContinuousWinningCount() override { return record.storeStreak; }
     _sSerial::_sTexture* getAvatarTexture() override { return avatarTexture; }
+    _sSerial::_sTexture* getTeamStickerTexture() override;
 
 private:
     char name[33] = {};

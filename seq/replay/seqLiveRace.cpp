@@ -217,6 +217,9 @@ void seqLiveRace::tickLoad()
     const int32_t count = carCount();
     for (int32_t i = 0; i < count; ++i) {
         drivers[i] = new cLiveCharacter(info.chara[i]);
+        drivers[i]->createAvatarTexture();
+        // Before the actor: its car model takes the driver's sticker when it is made.
+        drivers[i]->createUserTeamSticker();
         cars[i] = new cLiveNetCar(i);
         race->addActor(i, new cActor(drivers[i], cars[i]));
     }

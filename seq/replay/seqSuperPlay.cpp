@@ -184,6 +184,8 @@ void seqSuperPlay::tickLoadResource()
         driver.setPlayerInfo(&ghost->header.info[i]);
         driver.avatarTexture = ghost->avatarTexture[i];
         driver.currentCar = ghost->header.spec[i];
+        // Before the actor: its car model takes the driver's sticker when it is made.
+        driver.createUserTeamSticker(&ghost->teamSticker[i]);
         actors[i] = new cActor(&driver, new cGhostCar(ghost, i));
         race->addActor(i, actors[i]);
     }
@@ -330,6 +332,9 @@ void seqSuperPlay::onExit(void*)
         race = nullptr;
     }
     actors[0] = actors[1] = nullptr;
+    // The car models that showed the stickers went with the race.
+    for (cGhostCharacter& driver : drivers)
+        driver.destoryUserTeamSticker();
     selector.terminate();
     if (cRenderer* renderer = cRenderer::_pInstance) {
         renderer->setEnableGammaControl(false);

@@ -443,7 +443,7 @@ void seqVSCondSelect::tickWaitInfo()
         player = session ? session->getPlayer() : nullptr;
         opponent = session ? dynamic_cast<cPlayer*>(session->getOpponent()) : nullptr;
         if (opponent) {
-            opponent->data.avatar.setup();
+            opponent->data.setupAvatar();
             cGarage& garage = opponent->data.garage;
             garage.currentCar = int16_t(garage.carCount > 0 ? 0 : -1);
             opponent->createUserTeamSticker();

@@ -373,14 +373,26 @@ TEST_F(StoreMatch, PingsAlignTheClockUntilACorrectionOfTwoMs)
 TEST_F(StoreMatch, OpponentInfoCarriesRecordCarAndClampedCount)
 {
     cCarDBLink::findCar = &anyEnabledCar;
+    // The sender's avatar has a portrait of its own; its pointers must not travel.
+    const long senderParts[cAvatarData::kNUM_PARTS] = {9, 3, 0, 0, 0, 0, 0};
+    player[1].setupAvatar(1, senderParts);
     enter(0, 0);
     for (cStoreMatchClient& c : client)
         c.sendCommand(SMS_OFFER_OK);
     ASSERT_TRUE(both(&cStoreMatchClient::bOpponentEntry));
     cPlayerData opponent;
+    // The receiving record's own portrait is freed (the leak check sees it otherwise).
+    const long ownParts[cAvatarData::kNUM_PARTS] = {1, 0, 0, 0, 0, 0, 0};
+    opponent.setupAvatar(0, ownParts);
     int dummy = 0;
     opponent.avatarTexture = reinterpret_cast<_sSerial::_sTexture*>(&dummy);
     client[0].setOpponentInfo(&opponent);
+    EXPECT_EQ(opponent.avatar.getTypeID(), 1);
+    EXPECT_EQ(opponent.avatar.partsId[0], 3);
+    EXPECT_EQ(opponent.avatar.partsId[1], 9);
+    EXPECT_EQ(opponent.avatar.getTexture(), nullptr) << "the peer's pointers are dropped";
+    EXPECT_EQ(opponent.avatar.getPrintImage(), nullptr);
+    EXPECT_STREQ(opponent.avatar.getLayerName(0), "");
     EXPECT_STREQ(opponent.name, "Bravo");
     EXPECT_EQ(opponent.avatarTexture, nullptr);
     EXPECT_EQ(opponent.avatarPrintImage, nullptr);

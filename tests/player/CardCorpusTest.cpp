@@ -63,6 +63,11 @@ std::vector<Seed> imageSeeds()
     crowded[83] = 0xFF;
     std::memset(&crowded[160], 'N', 16);
     add("counts-out-of-range", crowded, 5, 3, 0xFF);
+    // Every avatar part id 4095 and a type byte with more than bit 0: no such items.
+    Bytes parts = packed;
+    std::memset(&parts[116], 0xFF, 11);
+    parts[10] = 0xFF;
+    add("avatar-parts-out-of-range", parts, 5, 1, 20);
     add("zero-image", Bytes(1808, 0), 3, 2, 0);
     add("truncated", Bytes(packed.begin(), packed.begin() + 200), 0, 0, 0);
     Bytes unknown = packed;

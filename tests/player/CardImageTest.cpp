@@ -87,8 +87,8 @@ Bytes expectedImage()
     put32(b, 104, 42);
     put32(b, 108, 0x01000005);
     put32(b, 112, 123456789);
-    // Avatar part ids 5, 17 / 300, 301 / 4000, 0 / 0 as 12-bit pairs.
-    const uint8_t parts[11] = {0x05, 0x10, 0x01, 0x2C, 0xD1, 0x12, 0xA0, 0x0F, 0x00, 0x00, 0x00};
+    // Avatar part ids 5, 17 / 300, 301 / 388, 0 / 0 as 12-bit pairs.
+    const uint8_t parts[11] = {0x05, 0x10, 0x01, 0x2C, 0xD1, 0x12, 0x84, 0x01, 0x00, 0x00, 0x00};
     std::memcpy(&b[116], parts, sizeof parts);
     putText(b, 128, "TEAM-X");
     putText(b, 160, kFULL_WIDTH_PLAYER);

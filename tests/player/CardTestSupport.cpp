@@ -77,8 +77,8 @@ void scriptRecord(cPlayerData& rec)
     rec.playCount = 777;
     std::memcpy(rec.name, kFULL_WIDTH_PLAYER, sizeof kFULL_WIDTH_PLAYER);
     rec.progressA = 0x1234;
-    const long parts[cAvatarData::kNUM_PARTS] = {5, 17, 300, 301, 4000, 0, 0};
-    rec.avatar.setup(1, parts);
+    const long parts[cAvatarData::kNUM_PARTS] = {5, 17, 300, 301, 388, 0, 0};
+    rec.setupAvatar(1, parts);
     rec.teamId = 0x00C0FFEE;
     std::strcpy(rec.teamName, "TEAM-X");
     rec.teamValueB = 42;

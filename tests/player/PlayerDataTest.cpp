@@ -3,12 +3,15 @@
 #include "carmodel/spec/ShiftJisText.h"
 #include "player/cPlayer.h"
 #include "player/cShopIdentity.h"
+#include "player/card/AvatarBuilder.h"
+#include "tests/player/AvatarFolder.h"
 #include "tests/player/DatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -297,12 +300,15 @@ TEST(Player, DrawingWithoutATextureQueuesNothing)
     EXPECT_EQ(p.data.avatarTexture, nullptr);
 }
 
-TEST(AvatarData, SetupOrdersTheIds)
+TEST(AvatarData, SetupOrdersTheIdsAndBuildsThePortraitFromTheFile)
 {
+    avatartest::AvatarFolder files;
+    ASSERT_TRUE(files.ok);
     cAvatarData a;
-    a.init();
+    EXPECT_EQ(a.getPrintImage(), nullptr) << "nothing before a setup";
+    EXPECT_STREQ(a.getLayerName(0), "");
     const long ids[7] = {0, 5, 3, 0, 9, 0, 1};
-    EXPECT_FALSE(a.setup(1, ids));
+    a.setup(1, ids);
     const int32_t want[7] = {1, 3, 5, 9, 0, 0, 0};
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(a.partsId[i], want[i]) << i;
@@ -312,6 +318,91 @@ TEST(AvatarData, SetupOrdersTheIds)
     EXPECT_FALSE(a.havePartsID(4));
     EXPECT_EQ(a.getPartsID(7), 0);
     EXPECT_EQ(a.getPartsID(-1), 0);
+
+    // The card copy is the darkest channel of the portrait the builder makes of these ids.
+    long sorted[7] = {1, 3, 5, 9, 0, 0, 0};
+    AVATAR_CATALOGUE catalogue;
+    const std::vector<uint8_t> wanted = avatar::convert2bw(avatar::buildAvatar(1, sorted, catalogue));
+    ASSERT_NE(a.getPrintImage(), nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(a.getPrintImage(), a.getPrintImage() + 256 * 256), wanted);
+    size_t dark = 0;
+    for (uint8_t dot : wanted)
+        dark += dot < 128;
+    EXPECT_GT(dark, 1000u) << "the parts show on the copy";
+    // The names the file gives the parts, in the sorted order.
+    EXPECT_STREQ(a.getLayerName(0), "part 1");
+    EXPECT_STREQ(a.getLayerName(3), "part 9");
+    EXPECT_STREQ(a.getLayerName(4), "") << "no part";
+    EXPECT_STREQ(a.getLayerName(7), "");
+    EXPECT_STREQ(a.getLayerName(-1), "");
+
+    // Without the file: no card copy, so the card face prints no avatar.
+    avatar::setFolder("/nonexistent/avatars");
+    a.setup();
+    EXPECT_EQ(a.getPrintImage(), nullptr);
+    EXPECT_EQ(a.partsId[0], 1) << "the ids are kept";
+}
+
+TEST(AvatarData, IdsThatNameNoItemAreRefused)
+{
+    const struct
+    {
+        const char* name;
+        long type;
+        long id;
+        int32_t kept;
+    } cases[] = {
+        {"last male item", 0, 390, 390},
+        {"past the male list", 0, 391, 0},
+        {"last female item", 1, 388, 388},
+        {"past the female list", 1, 389, 0},
+        {"type bit 0 only", 3, 389, 0},
+        {"largest 12-bit id", 0, 4095, 0},
+        {"negative", 0, -3, 0},
+        {"no part", 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        cAvatarData a;
+        const long ids[7] = {c.id, 0, 0, 0, 0, 0, 0};
+        a.setup(c.type, ids);
+        EXPECT_EQ(a.partsId[0], c.kept) << c.name;
+        EXPECT_EQ(a.getTypeID(), c.type & 1) << c.name;
+    }
+}
+
+TEST(AvatarData, CopiesTakeTheIdsAndLeaveThePortraitWithItsOwner)
+{
+    avatartest::AvatarFolder files;
+    cAvatarData a;
+    const long ids[7] = {2, 4, 0, 0, 0, 0, 0};
+    a.setup(0, ids);
+    ASSERT_NE(a.getPrintImage(), nullptr);
+
+    const cAvatarData copy(a);
+    EXPECT_EQ(copy.partsId[1], 4);
+    EXPECT_EQ(copy.getPrintImage(), nullptr) << "a copy owns no portrait";
+
+    cAvatarData other;
+    const long otherIds[7] = {7, 0, 0, 0, 0, 0, 0};
+    other.setup(1, otherIds);
+    const uint8_t* own = other.getPrintImage();
+    other = a;
+    EXPECT_EQ(other.getTypeID(), 0);
+    EXPECT_EQ(other.partsId[0], 2);
+    EXPECT_EQ(other.getPrintImage(), own) << "the target keeps its own portrait";
+    EXPECT_NE(other.getPrintImage(), a.getPrintImage());
+
+    // A record points at its own avatar's portrait; its copies refer to it and free nothing.
+    cPlayerData record;
+    record.setupAvatar(0, ids);
+    EXPECT_EQ(record.avatarPrintImage, record.avatar.getPrintImage());
+    EXPECT_NE(record.avatarPrintImage, nullptr);
+    {
+        const cPlayerData copied = record;
+        EXPECT_EQ(copied.avatarPrintImage, record.avatarPrintImage);
+        EXPECT_EQ(copied.avatar.getPrintImage(), nullptr);
+    }
+    EXPECT_EQ(record.avatar.getPrintImage()[0], record.avatarPrintImage[0]) << "still there";
 }
 
 TEST(AvatarData, NegativeIdsStayUnlessAZeroPassesThem)

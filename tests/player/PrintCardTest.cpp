@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "player/cCardIF.h"
+#include "player/card/cPrintImage.h"
+#include "tests/player/AvatarFolder.h"
 #include "player/cPlayerDataManager.h"
 
 namespace print_card_test {
@@ -88,6 +90,72 @@ TEST(PrintCard, TheFaceComesFromTheImage)
     EXPECT_FALSE(manager.printCard(nullptr));
     cCardIF::pInstance = nullptr;
     EXPECT_FALSE(manager.printCard(&job));
+}
+
+// A card whose face is a print image of its own, as the real card interface draws it.
+class FaceCard : public cCardIF
+{
+public:
+    cPrintImage face;
+    int getLeftCount() override { return 20; }
+    void setAvatar(const unsigned char* avatar) override { face.setAvatarImage(avatar); }
+};
+
+TEST(PrintCard, TheAvatarReadFromTheCardIsOnTheFace)
+{
+    avatartest::AvatarFolder files;
+    ASSERT_TRUE(files.ok);
+    FaceCard card;
+    cCardIF::pInstance = &card;
+    cPlayerData record;
+    cPlayerDataManager manager(&record);
+    manager.initialize();
+    std::memset(manager.image, 0, sizeof manager.image);
+    std::memcpy(manager.image, "\x09\x41", 2); // version 0x4109
+    manager.image[10] = 1;                    // body type 1
+    // Parts 2 and 6 as 12-bit pairs at 116.
+    manager.image[116] = 2;
+    manager.image[117] = 0x60;
+    ASSERT_TRUE(manager.applyCardDataBasic());
+    EXPECT_EQ(record.avatar.partsId[0], 2);
+    EXPECT_EQ(record.avatar.partsId[1], 6);
+    ASSERT_NE(record.avatarPrintImage, nullptr) << "the card read set the avatar up";
+    EXPECT_EQ(record.avatarPrintImage, record.avatar.getPrintImage());
+
+    cJobDesc job;
+    ASSERT_TRUE(manager.printCard(&job));
+    cCardIF::pInstance = nullptr;
+
+    // The face's avatar window: columns 38 to 218 of the card copy at (331, 128), each dot
+    // 128 - v / 2 of the copy's darkest channel v.
+    long ids[7] = {2, 6, 0, 0, 0, 0, 0};
+    AVATAR_CATALOGUE catalogue;
+    const std::vector<uint8_t> copy = avatar::convert2bw(avatar::buildAvatar(1, ids, catalogue));
+    const cBmpImageGS& bitmap = card.face.getBitmap();
+    const uint8_t* pixels = bitmap.getPixels();
+    size_t inked = 0, wrong = 0;
+    for (int row = 0; row < 256; ++row)
+        for (int c = 0; c < 181; ++c) {
+            const uint8_t v = copy[size_t(row) * 256 + size_t(38 + c)];
+            const uint8_t shown = pixels[size_t(128 + row) * size_t(bitmap.getWidth()) + size_t(331 + c)];
+            wrong += shown != uint8_t(128 - v / 2);
+            inked += v < 255;
+        }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(inked, 1000u) << "the parts are on the face, not only the white background";
+
+    // A record whose avatar file is missing prints no avatar.
+    FaceCard blank;
+    cCardIF::pInstance = &blank;
+    avatar::setFolder("/nonexistent/avatars");
+    ASSERT_TRUE(manager.applyCardDataBasic());
+    EXPECT_EQ(record.avatarPrintImage, nullptr);
+    ASSERT_TRUE(manager.printCard(&job));
+    const cPrintImage fresh;
+    const size_t bytes = size_t(fresh.getBitmap().getWidth()) * size_t(fresh.getBitmap().getHeight());
+    EXPECT_EQ(std::memcmp(blank.face.getBitmap().getPixels(), fresh.getBitmap().getPixels(), bytes), 0)
+        << "nothing drawn on the face";
+    cCardIF::pInstance = nullptr;
 }
 
 } // namespace print_card_test

@@ -16,6 +16,7 @@
 #include "engine/render/sScene.h"
 #include "player/cPlayer.h"
 #include "tests/car/ActorFakes.h"
+#include "tests/player/AvatarFolder.h"
 
 namespace ghost_avatar_test {
 
@@ -140,6 +141,34 @@ TEST(GhostAvatar, ClosingCopiesAPlayersAvatar)
     EXPECT_TRUE(glIsTexture(avatar->glTextureName)) << "the player's own stays";
     player.data.avatarTexture = nullptr;
     release(avatar);
+}
+
+TEST(GhostAvatar, ClosingCopiesTheAvatarAPlayersRecordSetUp)
+{
+    avatartest::AvatarFolder files;
+    ASSERT_TRUE(files.ok);
+    cPlayer player;
+    const long parts[7] = {3, 12, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(player.data.setupAvatar(0, parts));
+    ASSERT_NE(player.data.avatarTexture, nullptr);
+    cActor playerActor(&player, new actortest::FakeProgram);
+
+    cGhostResource ghost;
+    ghost.prepareRecording(1);
+    cCarState cs;
+    cs.init();
+    cs.updateMatrix();
+    ASSERT_TRUE(ghost.set(0, 0, 0, 4, cs));
+    ghost.closeRecording(1, &playerActor, nullptr);
+    ASSERT_NE(ghost.avatarTexture[0], nullptr);
+    EXPECT_NE(ghost.avatarTexture[0], player.data.avatarTexture);
+    const std::vector<uint8_t> shown = readBack(ghost.avatarTexture[0]);
+    EXPECT_EQ(shown, readBack(player.data.avatarTexture));
+    size_t opaque = 0;
+    for (size_t i = 3; i < shown.size(); i += 4)
+        opaque += shown[i] == 0xFF;
+    EXPECT_GT(opaque, 1000u) << "the avatar's parts, not an empty picture";
+    ghost.destroyAvatarTexture();
 }
 
 } // namespace ghost_avatar_test

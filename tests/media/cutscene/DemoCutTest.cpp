@@ -74,7 +74,10 @@ TEST(DemoCutTest, CutFileInOneGoSetsTheLengthAndValidity)
     cut.camera->update(true);
     EXPECT_FLOAT_EQ(cut.camera->position.z, 5.0f - 0.4f);
     cut.draw();
-    EXPECT_TRUE(cut.linesShown);
+    std::vector<int32_t> washes;
+    bool lines = false;
+    cut.layouts[0]->draw(&washes, &lines);
+    EXPECT_TRUE(lines) << "frame 40 is frame 0 of its eight";
 
     // People that no preloader holds are left out of the cut, never given a null model.
     CutSpec withPeople = spec;

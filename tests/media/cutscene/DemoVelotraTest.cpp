@@ -4,44 +4,23 @@
 #include <vector>
 
 #include "media/cutscene/cDemoVelotra.h"
+#include "tests/media/cutscene/VelotraTrack.h"
 #include "tools/demogen/DemoBytes.h"
 
 namespace {
 
 using demogen::DemoBytes;
-
-struct VeloObject
-{
-    int32_t kind;
-    std::set<int32_t> on; // frames whose record fires or shows
-};
-
-// A track of `frames` frames; glare records at (1, 2, 3), identity rotation, scale (10, 20, 30).
-DemoBytes velotraTrack(int32_t frames, const std::vector<VeloObject>& objects)
-{
-    DemoBytes d;
-    d.i32(frames).i32(int32_t(objects.size()));
-    const size_t table = d.here();
-    for (size_t o = 0; o < objects.size(); ++o)
-        d.u32(0);
-    for (size_t o = 0; o < objects.size(); ++o) {
-        d.patch(table + 4 * o, d.here());
-        d.i32(objects[o].kind);
-        for (int32_t f = 0; f < frames; ++f) {
-            const uint32_t on = objects[o].on.count(f) != 0 ? 1 : 0;
-            if (objects[o].kind == 2)
-                d.u32(on);
-            else if (objects[o].kind <= 1)
-                d.floats({1, 2, 3, 0, 0, 0, 1, 10, 20, 30}).u32(on);
-        }
-    }
-    return d;
-}
+using velotratest::VeloObject;
+using velotratest::velotraTrack;
 
 std::vector<_sSerial::_sMatrix34> g_flashes;
-void recordFlash(const _sSerial::_sMatrix34& m)
+bool g_packUp = true; // whether the rival pack is there to flash
+bool recordFlash(const _sSerial::_sMatrix34& m)
 {
+    if (!g_packUp)
+        return false;
     g_flashes.push_back(m);
+    return true;
 }
 
 class DemoVelotraTest : public ::testing::Test
@@ -50,21 +29,26 @@ protected:
     void SetUp() override
     {
         g_flashes.clear();
+        g_packUp = true;
         cDemoVelotraGlare::flash = recordFlash;
     }
     void TearDown() override { cDemoVelotraGlare::flash = nullptr; }
 
-    // The white alpha of each frame from..to, drawing `draws` times a frame.
+    // The white alpha of each frame from..to (the washes of one frame added), drawing `draws`
+    // times a frame.
     static std::vector<int32_t> whites(cDemoVelotra& v, int32_t from, int32_t to, int draws = 1)
     {
         std::vector<int32_t> out;
         for (int32_t f = from; f <= to; ++f) {
             v.update(f);
-            int32_t alpha = 0;
+            std::vector<int32_t> washes;
             bool lines = false;
             for (int i = 0; i < draws; ++i)
-                v.draw(&alpha, &lines);
-            out.push_back(alpha);
+                v.draw(&washes, &lines);
+            int32_t sum = 0;
+            for (int32_t a : washes)
+                sum += a;
+            out.push_back(sum);
         }
         return out;
     }
@@ -109,13 +93,49 @@ TEST_F(DemoVelotraTest, GlareMatrixMirroredForKindZero)
     }
 }
 
-TEST_F(DemoVelotraTest, WithoutTheRivalSceneNothingFires)
+TEST_F(DemoVelotraTest, WithoutTheRivalPackNothingFires)
 {
-    cDemoVelotraGlare::flash = nullptr;
-    const DemoBytes d = velotraTrack(10, {{1, {2}}});
+    const DemoBytes d = velotraTrack(12, {{1, {2, 6}}});
+    {
+        cDemoVelotraGlare::flash = nullptr;
+        cDemoVelotra v;
+        ASSERT_TRUE(v.load(d.b.data(), d.b.size()));
+        EXPECT_EQ(whites(v, 0, 9), std::vector<int32_t>(10, 0)) << "no flash hook";
+    }
+    // The hook is there but the pack is not: no flash and no white wash either.
+    cDemoVelotraGlare::flash = recordFlash;
+    g_packUp = false;
     cDemoVelotra v;
     ASSERT_TRUE(v.load(d.b.data(), d.b.size()));
-    EXPECT_EQ(whites(v, 0, 9), std::vector<int32_t>(10, 0));
+    EXPECT_EQ(whites(v, 0, 5), std::vector<int32_t>(6, 0));
+    EXPECT_TRUE(g_flashes.empty());
+    // A wash already started finishes when the pack goes; none starts while it is gone.
+    g_packUp = true;
+    const std::vector<int32_t> started = whites(v, 6, 7);
+    g_packUp = false;
+    const std::vector<int32_t> finished = whites(v, 8, 11);
+    EXPECT_EQ(started, (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(finished, (std::vector<int32_t>{128, 64, 32, 0}));
+    EXPECT_EQ(g_flashes.size(), 1u);
+}
+
+TEST_F(DemoVelotraTest, SeveralGlaresWashTogether)
+{
+    // Two glares fired on frame 3, one on frame 4: each wash is drawn for itself, so they add.
+    const DemoBytes d = velotraTrack(10, {{1, {3}}, {0, {3}}, {1, {4}}});
+    cDemoVelotra v;
+    ASSERT_TRUE(v.load(d.b.data(), d.b.size()));
+    std::vector<std::vector<int32_t>> frames;
+    for (int32_t f = 0; f <= 8; ++f) {
+        v.update(f);
+        std::vector<int32_t> washes;
+        bool lines = false;
+        v.draw(&washes, &lines);
+        frames.push_back(washes);
+    }
+    const std::vector<std::vector<int32_t>> want = {
+        {}, {}, {}, {}, {}, {128, 128}, {64, 64, 128}, {32, 32, 64}, {32}};
+    EXPECT_EQ(frames, want);
 }
 
 TEST_F(DemoVelotraTest, ConcentrationLinesOnAlternateFrames)
@@ -130,9 +150,9 @@ TEST_F(DemoVelotraTest, ConcentrationLinesOnAlternateFrames)
     std::vector<int32_t> shown;
     for (int32_t f = 0; f < 20; ++f) {
         v.update(f);
-        int32_t alpha = 0;
+        std::vector<int32_t> washes;
         bool lines = false;
-        v.draw(&alpha, &lines);
+        v.draw(&washes, &lines);
         if (lines)
             shown.push_back(f);
     }
@@ -153,10 +173,10 @@ TEST_F(DemoVelotraTest, FramesPastTheTrackHoldTheLastRecord)
     v.update(-5);
     EXPECT_EQ(lines->current, lines->first);
     v.unload();
-    int32_t alpha = 1;
+    std::vector<int32_t> washes = {1};
     bool on = true;
-    v.draw(&alpha, &on);
-    EXPECT_EQ(alpha, 0);
+    v.draw(&washes, &on);
+    EXPECT_TRUE(washes.empty());
     EXPECT_FALSE(on);
 }
 

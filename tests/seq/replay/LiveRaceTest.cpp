@@ -25,6 +25,8 @@
 #include "seq/replay/cLiveCharacter.h"
 #include "seq/replay/cUDPVLWatcher.h"
 #include "seq/replay/seqLiveRace.h"
+#include "tests/player/AvatarFolder.h"
+#include "tests/player/StickerFonts.h"
 #include "tests/seq/replay/ReplayRig.h"
 
 namespace {
@@ -174,6 +176,28 @@ TEST_F(LiveRaceTest, LoadsBothCarsAndTellsThePairedCabinetItIsReady)
     EXPECT_EQ(live->drivers[0]->getPrefName(), nullptr) << "home area 255 has no name";
     EXPECT_EQ(live->watcher->carCount.load(), 2);
     EXPECT_EQ(monitor.sent, (std::vector<uint32_t>{LIVECAST_VIEWER_READY}));
+}
+
+// The paired driver's avatar and sticker are made from the description as its car is loaded;
+// the rival of the description has neither.
+TEST_F(LiveRaceTest, ThePairedDriverShowsTheAvatarAndStickerOfTheDescription)
+{
+    avatartest::AvatarFolder files;
+    avatartest::StickerFonts fonts;
+    info.chara[0].avatarType = 0;
+    info.chara[0].avatarParts[0] = 3;
+    info.chara[0].avatarParts[1] = 8;
+    cUserTeamStickerData design;
+    design.init();
+    design.layout = 1;
+    design.colors[0] = 0x336699;
+    std::memcpy(info.chara[0].sticker, &design, cUserTeamStickerData::kDESIGN_SIZE);
+    monitor.setLiveRaceInfo(info);
+    startToTheWait();
+    EXPECT_NE(live->drivers[0]->getAvatarTexture(), nullptr);
+    EXPECT_NE(live->drivers[0]->getTeamStickerTexture(), nullptr);
+    EXPECT_EQ(live->drivers[1]->getAvatarTexture(), nullptr);
+    EXPECT_EQ(live->drivers[1]->getTeamStickerTexture(), nullptr);
 }
 
 TEST_F(LiveRaceTest, WithoutAPacketTheStartWaitEndsAfterThreeSeconds)

@@ -3,12 +3,23 @@
 // progress, ends and music levels on a stepped frame clock.
 #include <gtest/gtest.h>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/base/cTimer.h"
 #include "app/cPetitTask.h"
 #include "car/GhostFile.h"
+#include "engine/database/opengl/sTexture.h"
+#include "engine/render/gl/sRender.h"
+#include "player/card/AvatarBuilder.h"
+#include "tests/player/AvatarFolder.h"
+#include "tests/player/StickerFonts.h"
 #include "player/cDriverClass.h"
 #include "seq/replay/ReplayFadeTasks.h"
 #include "seq/replay/cGhostCharacter.h"
@@ -95,6 +106,120 @@ TEST(LiveCharacter, ReadsItsCopyOfTheRecord)
         cLiveCharacter nowhere(info);
         EXPECT_EQ(nowhere.getPrefName(), nullptr) << int(area);
     }
+}
+
+// A one-item sticker design in layout `layout`.
+cUserTeamStickerData stickerDesign(int16_t layout)
+{
+    cUserTeamStickerData design;
+    design.init();
+    design.layout = layout;
+    design.background = 1;
+    design.colors[0] = 0x336699;
+    design.items[0].color = 0xFFFFFF;
+    std::snprintf(design.items[0].text, sizeof design.items[0].text, "TEAM");
+    return design;
+}
+
+std::vector<uint32_t> readBack(const _sSerial::_sTexture* texture)
+{
+    std::vector<uint32_t> texels(size_t(texture->width) * texture->height, 0xDEADBEEFu);
+    glBindTexture(GL_TEXTURE_2D, texture->glTextureName);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    _sRender::initializeRenderStatus();
+    return texels;
+}
+
+TEST(LiveCharacter, MakesItsAvatarFromTheRecordsPartsRefusingUnknownOnes)
+{
+    avatartest::AvatarFolder files;
+    ASSERT_TRUE(files.ok);
+    cLiveCharaInfo info;
+    info.clear();
+    info.avatarType = 3; // bit 0: the female list
+    const uint32_t parts[7] = {2, 9, 400, 0xFFFFFFFFu, 0, 0, 0};
+    std::memcpy(info.avatarParts, parts, sizeof parts);
+    cLiveCharacter live(info);
+    EXPECT_EQ(live.getAvatarTexture(), nullptr) << "none before it is made";
+    live.createAvatarTexture();
+    _sSerial::_sTexture* texture = live.getAvatarTexture();
+    ASSERT_NE(texture, nullptr);
+    long ids[7] = {2, 9, 0, 0, 0, 0, 0};
+    AVATAR_CATALOGUE catalogue;
+    std::vector<uint32_t> wanted;
+    for (uint32_t p : avatar::buildAvatar(1, ids, catalogue))
+        wanted.push_back(avatar::toTexel(p));
+    EXPECT_EQ(readBack(texture), wanted) << "parts 2 and 9 of the female list, nothing else";
+
+    // Made again, the old one goes; destroyed, none is left and its GL texture is gone.
+    live.createAvatarTexture();
+    const GLuint name = live.getAvatarTexture()->glTextureName;
+    live.destroyAvatarTexture();
+    EXPECT_EQ(live.getAvatarTexture(), nullptr);
+    EXPECT_FALSE(glIsTexture(name));
+
+    // A record whose first part is 0 has no avatar.
+    info.avatarParts[0] = 0;
+    cLiveCharacter bare(info);
+    bare.createAvatarTexture();
+    EXPECT_EQ(bare.getAvatarTexture(), nullptr);
+}
+
+TEST(LiveCharacter, MakesItsTeamStickerFromTheRecordsDesign)
+{
+    avatartest::StickerFonts fonts;
+    for (const int16_t layout : {int16_t(1), int16_t(0), int16_t(9)}) {
+        SCOPED_TRACE(layout);
+        const cUserTeamStickerData design = stickerDesign(layout);
+        cLiveCharaInfo info;
+        info.clear();
+        std::memcpy(info.sticker, &design, cUserTeamStickerData::kDESIGN_SIZE);
+        cLiveCharacter live(info);
+        EXPECT_EQ(live.getTeamStickerTexture(), nullptr) << "none before it is made";
+        live.createUserTeamSticker();
+        if (layout != 1) {
+            EXPECT_EQ(live.getTeamStickerTexture(), nullptr) << "no layout, no sticker";
+            continue;
+        }
+        _sSerial::_sTexture* texture = live.getTeamStickerTexture();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->width, 256);
+        EXPECT_EQ(texture->height, 96);
+        size_t opaque = 0;
+        for (uint32_t t : readBack(texture))
+            opaque += (t >> 24) == 0xFF;
+        EXPECT_GT(opaque, 1000u) << "the sticker's background and text";
+        const GLuint name = texture->glTextureName;
+        live.destoryUserTeamSticker();
+        EXPECT_EQ(live.getTeamStickerTexture(), nullptr);
+        EXPECT_FALSE(glIsTexture(name));
+    }
+}
+
+TEST(GhostCharacter, MakesItsTeamStickerFromACopyOfTheRecordingsDesign)
+{
+    avatartest::StickerFonts fonts;
+    cUserTeamStickerData recorded = stickerDesign(2);
+    cGhostCharacter ghost;
+    ghost.createUserTeamSticker(&recorded);
+    _sSerial::_sTexture* texture = ghost.getTeamStickerTexture();
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(recorded.texture, nullptr) << "the recording's design keeps no reference";
+    const std::vector<uint32_t> first = readBack(texture);
+    // Made again from another design: the old sticker goes.
+    const GLuint old = texture->glTextureName;
+    recorded.colors[0] = 0x993300;
+    ghost.createUserTeamSticker(&recorded);
+    ASSERT_NE(ghost.getTeamStickerTexture(), nullptr);
+    EXPECT_NE(readBack(ghost.getTeamStickerTexture()), first);
+    EXPECT_FALSE(glIsTexture(old) && old != ghost.getTeamStickerTexture()->glTextureName);
+    ghost.createUserTeamSticker(nullptr);
+    EXPECT_EQ(ghost.getTeamStickerTexture(), nullptr);
+    const cUserTeamStickerData none = stickerDesign(0);
+    ghost.createUserTeamSticker(&none);
+    EXPECT_EQ(ghost.getTeamStickerTexture(), nullptr);
 }
 
 TEST(SimpleCharacter, TheProgramsDemoDriverStartsAsSimple)

@@ -18,6 +18,7 @@
 #include "seq/attract/seqAdvertise.h"
 #include "seq/replay/ReplayFadeTasks.h"
 #include "seq/replay/seqSuperPlay.h"
+#include "tests/player/StickerFonts.h"
 #include "tests/seq/replay/GhostRecords.h"
 #include "tests/seq/replay/ReplayRig.h"
 
@@ -143,6 +144,23 @@ TEST_F(SuperPlayTest, TheLastRaceReplaysSixteenMillisecondsATickFromTheFirstMove
     EXPECT_EQ(s_levels.back(), 7);
     EXPECT_EQ(cGameSession::_pInstance, nullptr) << "its session deleted";
     EXPECT_EQ(g_raceReplaySource, 0) << "the application's source given back";
+}
+
+// The recording's sticker designs become the drivers' stickers before their cars are made.
+TEST_F(SuperPlayTest, TheDriversWearTheRecordingsTeamStickers)
+{
+    avatartest::StickerFonts fonts;
+    record(ghost, rig.courseIndex, 400);
+    ghost.teamSticker[0].init();
+    ghost.teamSticker[0].layout = 1;
+    ghost.teamSticker[0].colors[0] = 0x336699;
+    ghost.teamSticker[1] = ghost.teamSticker[0]; // a second car the recording does not hold
+    start(seqSuperPlay::GHOSTTYPE_LAST_RACE);
+    ASSERT_TRUE(runTo(seqSuperPlay::STATE_RACE, 33));
+    EXPECT_NE(replay->drivers[0].getTeamStickerTexture(), nullptr);
+    EXPECT_EQ(replay->drivers[1].getTeamStickerTexture(), nullptr) << "one car recorded";
+    EXPECT_EQ(ghost.teamSticker[0].texture, nullptr) << "the recording keeps its design only";
+    EXPECT_EQ(replay->drivers[0].getAvatarTexture(), ghost.avatarTexture[0]);
 }
 
 TEST_F(SuperPlayTest, TheOverlayComesTwoSecondsAfterTheStart)

@@ -235,6 +235,29 @@ TEST_F(VSCondSelectTest, TheChoosersRoadOnTimeOuts)
     EXPECT_EQ(parent->code, S::EXIT_OPPONENT_LOST) << "no race to build";
 }
 
+// The opponent's record comes from the peer with its avatar's ids only: the selection sets the
+// avatar up (ordered, an id that names no item refused), and the record shows what it made.
+TEST_F(VSCondSelectTest, TheOpponentsAvatarIsSetUpFromItsIds)
+{
+    cPlayer* opponent = dynamic_cast<cPlayer*>(session.getOpponent());
+    ASSERT_NE(opponent, nullptr);
+    opponent->data.avatar.type = 1;
+    opponent->data.avatar.partsId[0] = 0;
+    opponent->data.avatar.partsId[1] = 8;
+    opponent->data.avatar.partsId[2] = 2;
+    opponent->data.avatar.partsId[3] = 500; // no such item
+    start(1);
+    opponentInformation();
+    ASSERT_EQ(match->readySent, 1);
+    // Without the object system this program makes no texture: the record points at what the
+    // avatar has (the drawn texture itself is checked under GL by the avatar's own tests).
+    EXPECT_EQ(opponent->data.avatarTexture, opponent->data.avatar.getTexture());
+    EXPECT_EQ(opponent->data.avatarPrintImage, opponent->data.avatar.getPrintImage());
+    const int32_t want[7] = {2, 8, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(opponent->data.avatar.partsId[i], want[i]) << i;
+}
+
 // The interface's offset is on the network clock: the built race's clock reads the in-shop
 // server's clock, network clock minus the offset, on which the server's start time comes.
 TEST_F(VSCondSelectTest, TheBuiltRaceClockReadsTheServersClock)

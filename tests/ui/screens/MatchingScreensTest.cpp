@@ -20,7 +20,9 @@
 #include "player/cPlayerDataManager.h"
 #include "player/cPrefNameDB.h"
 #include "player/database/cCarDB.h"
+#include "tests/player/AvatarFolder.h"
 #include "tests/ui/screens/CourseScreensTestSupport.h"
+#include "ui/modules/vlmPrimitiveDraw.h"
 #include "ui/screens/TimeText.h"
 #include "ui/screens/cVeloBattleInfo.h"
 #include "ui/screens/cVeloCourseRecord.h"
@@ -203,6 +205,32 @@ TEST_F(MatchingScreensTest, ProfilePagesOfTwoCardRecords)
     EXPECT_EQ(packetText(&info, 2), "marker") << "unchanged: nothing filled";
     info.end();
     EXPECT_FALSE(info.visible);
+    info.destroy();
+}
+
+// The card's avatar, set up as the card is read, is what each profile shows.
+TEST_F(MatchingScreensTest, TheProfilesShowTheAvatarsTheCardsSetUp)
+{
+    avatartest::AvatarFolder files;
+    ASSERT_TRUE(files.ok);
+    ASSERT_TRUE(unpack(cardImage(), first));
+    second.setupAvatar(1, std::vector<long>{4, 11, 0, 0, 0, 0, 0}.data());
+    ASSERT_NE(first.avatarTexture, nullptr);
+    ASSERT_NE(second.avatarTexture, nullptr);
+    EXPECT_EQ(first.avatarTexture, first.avatar.getTexture());
+    EXPECT_NE(first.avatarTexture, second.avatarTexture);
+    cVeloBattleInfo info;
+    info.initialize(0);
+    ASSERT_TRUE(info.loaded);
+    info.start();
+    info.update({0, &first, &second});
+    const _vlmPrimitiveDraw* own = dynamic_cast<const _vlmPrimitiveDraw*>(info.getMom(3));
+    const _vlmPrimitiveDraw* other = dynamic_cast<const _vlmPrimitiveDraw*>(info.getMom(4));
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(own->texture, first.avatarTexture);
+    EXPECT_EQ(other->texture, second.avatarTexture);
+    info.end();
     info.destroy();
 }
 

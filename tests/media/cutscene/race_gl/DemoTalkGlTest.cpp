@@ -70,7 +70,7 @@ DemoBytes faceTrack()
     return d;
 }
 
-// A glare firing on frame 10: the white wash follows on frames 12 to 14.
+// A glare cue on frame 10: with a rival pack the white wash would follow on frames 12 to 14.
 DemoBytes glareTrack()
 {
     DemoBytes d;
@@ -759,22 +759,11 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 << "frame " << ink.frame << std::hex << " " << ink.second;
         }
     }
-    // The glare's white wash at 128, 64 and 32 on frames 12, 13 and 14 over the dark picture;
-    // none before or after. The screen primitives weigh their colour by their alpha once more
-    // (a white quad of alpha a reads a * a / 256 a channel): 64, 16 and 4.
-    uint32_t byFrame[20] = {};
+    // The glare's cue on frame 10 finds no rival pack here: it fires nothing, so no white wash
+    // follows on frames 12 to 14 either (the wash itself: tests/media/cutscene/gl).
+    ASSERT_FALSE(washed.empty());
     for (const auto& [f, lum] : washed)
-        byFrame[f] = std::max(byFrame[f], lum);
-    const struct
-    {
-        int32_t frame;
-        uint32_t lo, hi;
-    } wash[] = {{8, 0, 6},    {9, 0, 6},   {10, 0, 6}, {11, 0, 6}, {12, 180, 200},
-                {13, 40, 56}, {14, 8, 16}, {15, 0, 6}, {16, 0, 6}};
-    for (const auto& w : wash) {
-        EXPECT_GE(byFrame[w.frame], w.lo) << "frame " << w.frame;
-        EXPECT_LE(byFrame[w.frame], w.hi) << "frame " << w.frame;
-    }
+        EXPECT_LE(lum, 6u) << "frame " << f;
     EXPECT_EQ(c.snapshotsAsked, 0) << "a fade-out end asks for no snapshot";
     stopSequences();
     cDemoDatabase::unloadCommonResource();
