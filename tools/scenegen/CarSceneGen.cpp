@@ -205,6 +205,21 @@ SceneSpec meshPart(const std::string& name, const char* state, const char* shape
     return spec;
 }
 
+// A flat part lying on its origin's ground: x +-halfWidth (at z1; nearWidth times that at z0),
+// z from z0 to z1, facing up, in one colour, fill type as given (2 blends).
+SceneSpec flatPart(const std::string& name, const char* state, const char* shape, float halfWidth,
+                   float z0, float z1, uint32_t colour, uint8_t fillType, float nearWidth = 1.0f)
+{
+    ShapeLook look;
+    const float w0 = halfWidth * nearWidth, w1 = halfWidth;
+    const float c[4][3] = {{-w0, 0.0f, z0}, {-w1, 0.0f, z1}, {w1, 0.0f, z1}, {w0, 0.0f, z0}};
+    addQuad(look, c, 0, 1, 0, colour);
+    SceneSpec spec = meshPart(name, state, shape, look, colour);
+    spec.shapeLooks[0].fillType = fillType;
+    spec.shapeLooks[0].color = colour;
+    return spec;
+}
+
 // The body: lower body, bonnet and boot, and the cabin with its windows, in the paint; the lamps
 // a second shape in a state of their own, which the paint leaves alone.
 SceneSpec shapedBody(const CarFolder& folder)
@@ -367,20 +382,34 @@ bool writeCarFolder(const std::string& root, const CarFolder& folder)
             addPaintLighting(paint);
         ok = ok && write(car / "COLOR" / (std::string(colourNames[c]) + ".efo"), writeScene(paint));
     }
-    // The static shadow lies behind the body's plane: at the body's own place (a car without a
-    // viewer keeps it there) it would cover the body whenever it is drawn after it.
-    ok = ok && write(car / "CircleShadow.efo",
-                     writeScene(quad("shadow", "circle", "noshadow_circle", 0x80000000u, 1.0f,
-                                     "carSF", 0, 4, -0.05f)));
-    ok = ok && write(car / "MirroredCar.efo",
-                     writeScene(quad("mirrored", "mirror", "noshadow_mirror", 0xFF101010u, 1.0f)));
+    if (folder.shaped) {
+        // The static shadow lies on the ground of its matrix (the car model sets it between the
+        // wheels, a wheel's radius down), the reflection likewise; the head lamps' cones reach
+        // ahead along the road, faint, added to what they light.
+        ok = ok && write(car / "CircleShadow.efo",
+                         writeScene(flatPart("shadow", "circle", "noshadow_circle", 1.05f, -2.4f, 2.4f,
+                                             0x90000000u, 2)));
+        ok = ok && write(car / "MirroredCar.efo",
+                         writeScene(flatPart("mirrored", "mirror", "noshadow_mirror", 0.9f, -2.1f, 2.05f,
+                                             0xFF101010u, 0)));
+    } else {
+        // The static shadow lies behind the body's plane: at the body's own place (a car without a
+        // viewer keeps it there) it would cover the body whenever it is drawn after it.
+        ok = ok && write(car / "CircleShadow.efo",
+                         writeScene(quad("shadow", "circle", "noshadow_circle", 0x80000000u, 1.0f,
+                                         "carSF", 0, 4, -0.05f)));
+        ok = ok && write(car / "MirroredCar.efo",
+                         writeScene(quad("mirrored", "mirror", "noshadow_mirror", 0xFF101010u, 1.0f)));
+    }
     for (const char* light : {"LightMapBlue", "LightMapYellow"})
         ok = ok && write(car / "LIGHT" / (std::string(light) + ".efo"),
                          writeScene(quad(light, "map", "map", 0xFFFFFFFFu, 1.0f)));
     for (const char* cone : {"LightConeBlueDry", "LightConeBlueRain", "LightConeYellowDry",
                              "LightConeYellowRain"})
         ok = ok && write(car / "LIGHT" / (std::string(cone) + ".efo"),
-                         writeScene(quad(cone, "cone", "noshadow_cone", 0xFFFFFFFFu, 0.5f)));
+                         writeScene(folder.shaped ? flatPart(cone, "cone", "noshadow_cone", 2.2f, 2.2f, 14.0f,
+                                                             0x30FFF4D0u, 2, 0.6f)
+                                                  : quad(cone, "cone", "noshadow_cone", 0xFFFFFFFFu, 0.5f)));
     ok = ok && writeNamedTexture(car / "NUMBER_PLATE" / "LicensePlate.efo",
                                  quad("plate", "plate", "noshadow_plate", 0xFFFFFFFFu, 0.3f, "carDC1F",
                                       0, 256),

@@ -20,9 +20,9 @@
 //                                     and the shader model test's probes (primitive/sphere.efo,
 //                                     primitive/cube.efo, TEST/monoSphere.efo,
 //                                     TEST/SaturationObject.efo)
-//     scenegen --cars <directory>     after gamedbgen: the car folders of every maker of the
-//                                     car tables below <directory>/data/CAR (the game's
-//                                     shaped cars), colour files, tuning shop models with
+//     scenegen --cars <directory>     after gamedbgen: the shaped car folders of the last maker
+//                                     of the car tables below <directory>/data/CAR and every
+//                                     other maker's first car, colour files, tuning shop models with
 //                                     the shop's backdrop, the garage scene, the selection
 //                                     scenes' dialog template and <directory>/sticker.txt
 
@@ -40,6 +40,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -109,8 +110,8 @@ std::vector<std::vector<std::string>> tableRecords(const std::string& path)
     return records;
 }
 
-// Every file the cars of every maker of the car tables below <root>/data/CAR/eng_info_csv
-// name: their parts, the colour materials and tuning shop models the tables give them; and the
+// Every file the cars of the car tables below <root>/data/CAR/eng_info_csv that get a folder
+// (below) name: their parts, the colour materials and tuning shop models the tables give them; and the
 // team sticker the car viewer reads. False when the tables are missing.
 bool writeFixtureCars(const std::string& root)
 {
@@ -119,13 +120,18 @@ bool writeFixtureCars(const std::string& root)
     if (makers.empty() || makers.back().size() < 2)
         return false;
     bool ok = true;
-    // Every maker's cars: a car without its folder loads no model, and the race, the car
-    // selection and the garage then show none.
+    // The last maker's cars (the car tools' fixtures) and every other maker's first car, which
+    // a new card starts with: a car without its folder loads no model, and its race, car
+    // selection and garage show none. Not every car: the boot builds and paints each car with a
+    // folder in each of its colours, about a second a car under a software renderer.
     std::vector<std::vector<std::string>> cars;
-    for (const auto& maker : makers)
-        if (maker.size() >= 2)
-            for (const auto& car : tableRecords(tables + maker[1] + "_car_info.txt"))
-                cars.push_back(car);
+    for (size_t m = 0; m < makers.size(); ++m) {
+        if (makers[m].size() < 2)
+            continue;
+        const auto own = tableRecords(tables + makers[m][1] + "_car_info.txt");
+        const size_t take = m + 1 == makers.size() ? own.size() : std::min<size_t>(1, own.size());
+        cars.insert(cars.end(), own.begin(), own.begin() + long(take));
+    }
     for (const auto& car : cars) {
         if (car.size() < 3)
             continue;

@@ -52,11 +52,22 @@ Bytes spec(uint16_t car, uint16_t color, uint16_t option, const std::vector<uint
     return b;
 }
 
+// A record with one byte more, which the set-up target reads as its own choices.
+Bytes withByte(Bytes b, uint8_t extra)
+{
+    b.push_back(extra);
+    return b;
+}
+
 std::vector<Seed> specSeeds()
 {
     return {
         {"default_parts", spec(0, 0, 0, {})},
         {"sport_set", spec(0, 0, 0, {0xFE01, 0x0103})},
+        // Bit 0 of the byte past the record: the set-up on an empty storage, no part scenes.
+        {"sport_set_no_scenes", withByte(spec(0, 0, 0, {0xFE01, 0x0103}), 1)},
+        // The second car, whose generated parts are windows and stickers.
+        {"second_car_window_sticker", spec(1, 0, 0, {0x8500, 0x8801})},
         {"colour_beyond_count", spec(0, 300, 0, {})},
         {"unknown_car", spec(0x4000, 0, 0, {})},
         {"empty_car", spec(0xFFFF, 0, 0, {})},
