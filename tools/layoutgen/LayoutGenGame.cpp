@@ -27,6 +27,7 @@ enum class Record : uint8_t {
     OLF_ARRAY_EX,
     LIST_DRAW,
     COUNTER,
+    COUNTER_EX,
     PRIMITIVE,
     FADE_SOFT,
     DB_ACCESS,
@@ -164,7 +165,8 @@ int32_t cellLane(const char* stem)
 
 bool drawsCells(Record record)
 {
-    return record == Record::COUNTER || record == Record::LIST_DRAW || record == Record::ROTATE;
+    return record == Record::COUNTER || record == Record::COUNTER_EX ||
+           record == Record::LIST_DRAW || record == Record::ROTATE;
 }
 
 // The slot of a cell module row: its position among the cell stems' drawing rows.
@@ -239,17 +241,19 @@ ParamBlock listRecord(uint32_t count)
     return b;
 }
 
-ParamBlock counterRecord(uint32_t count, bool cells = false)
+ParamBlock counterRecord(uint32_t count, bool cells = false, bool extended = false)
 {
     // 2025: value at 72, the digit table at 76; each digit's record: colour floats at 16-28.
-    // With cells: 12 x 16 cells of the 4 x 4 cells texture, plus and minus cells 10 and 11,
-    // every digit at scale 1, side by side.
+    // 2049 (extended): the value's high part at 72, its seven low digits at 76, the digit table
+    // at 80. With cells: 12 x 16 cells of the 4 x 4 cells texture, plus and minus cells 10 and
+    // 11, every digit at scale 1, side by side.
     if (cells) {
         CounterParams c;
         c.cellWidth = float(kGAME_CELL_WIDTH);
         c.cellHeight = float(kGAME_CELL_HEIGHT);
         c.gridColumns = c.gridRows = 4;
         c.positions = count ? count : 1;
+        c.extended = extended;
         ParamBlock b = counterBlock(c);
         for (int i = 0; i < 8; ++i)
             b.u(0);
@@ -259,6 +263,8 @@ ParamBlock counterRecord(uint32_t count, bool cells = false)
     while (b.size() < 18)
         b.u(0);
     b.s(0);
+    if (extended)
+        b.s(0);
     std::vector<ParamBlock> digits;
     for (uint32_t i = 0; i < (count ? count : 1); ++i) {
         ParamBlock e;
@@ -322,8 +328,8 @@ ParamBlock transMatrixRecord(uint32_t rows)
 
 ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
 {
-    if (cells && record == Record::COUNTER)
-        return counterRecord(count, true);
+    if (cells && (record == Record::COUNTER || record == Record::COUNTER_EX))
+        return counterRecord(count, true, record == Record::COUNTER_EX);
     if (cells && record == Record::LIST_DRAW)
         return cellListRecord(count);
     switch (record) {
@@ -337,6 +343,8 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
         return listRecord(count);
     case Record::COUNTER:
         return counterRecord(count);
+    case Record::COUNTER_EX:
+        return counterRecord(count, false, true);
     case Record::FADE_SOFT:
         return ints({0, 0, 0, 0});
     case Record::DB_ACCESS:
@@ -373,6 +381,7 @@ uint32_t typeOf(Record record)
     case Record::OLF_ARRAY_EX: return 2052;
     case Record::LIST_DRAW: return 2029;
     case Record::COUNTER: return 2025;
+    case Record::COUNTER_EX: return 2049;
     case Record::PRIMITIVE: return 2045;
     case Record::FADE_SOFT: return 2033;
     case Record::DB_ACCESS: return 2047;
