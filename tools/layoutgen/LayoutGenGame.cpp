@@ -11,6 +11,7 @@
 
 #include "tools/layoutgen/LayoutGenCarEffects.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenLeafModules.h"
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 #include "tools/layoutgen/LayoutGenResource.h"
@@ -37,6 +38,7 @@ enum class Record : uint8_t {
     POSITION,
     VALUES_7,
     TRANS_MATRIX,
+    UV_SET,
 };
 
 struct StemRow
@@ -326,6 +328,20 @@ ParamBlock transMatrixRecord(uint32_t rows)
     return b;
 }
 
+ParamBlock uvSetRecord(uint32_t rects)
+{
+    // 2027 with one key: the program picks one of `rects` texture rectangles by index. Pivot 9
+    // gives the leaf's quad no size: the picture it frames is the layout data's, not ours.
+    UVSetParams uv;
+    uv.resourceIndex = -1;
+    uv.interpolate = 0;
+    uv.pivot = 9;
+    for (uint32_t i = 0; i < (rects ? rects : 1); ++i)
+        uv.rects.push_back(UVRect{0, 0, 1, 1, 0, 0});
+    uv.keys.push_back(UVKey{0, 0, 0, 2, 0, 0});
+    return uvSetBlock(uv);
+}
+
 ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
 {
     if (cells && (record == Record::COUNTER || record == Record::COUNTER_EX))
@@ -355,6 +371,8 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
         return valuesRecord(count, 7);
     case Record::TRANS_MATRIX:
         return transMatrixRecord(count);
+    case Record::UV_SET:
+        return uvSetRecord(count);
     case Record::LAYER_DRAW: {
         LayerDrawParams layers;
         layers.patterns = 8;
@@ -391,6 +409,7 @@ uint32_t typeOf(Record record)
     case Record::POSITION: return 2034;
     case Record::VALUES_7: return 2045;
     case Record::TRANS_MATRIX: return 2038;
+    case Record::UV_SET: return 2027;
     }
     return 0;
 }
@@ -521,6 +540,36 @@ void addCellLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const L
     }
 }
 
+// The UV modules of a leaf act on a picture leaf's texture rectangle and quad: a quad leaf of
+// their own with the leaf's id, beside the text leaf, so that they touch neither the texts nor
+// the list's marker quad.
+void addUvLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+               const std::vector<uint32_t>& lists)
+{
+    LeafDesc leaf;
+    leaf.kind = kKIND_QUAD;
+    leaf.leafId = int32_t(l.leafId);
+    leaf.nearMin = 1.0f;
+    leaf.lists[0] = {int32_t(kSLOT_TEXTURE)};
+    bool any = false;
+    for (uint32_t id : lists) {
+        MomListDesc list;
+        list.listId = int32_t(id);
+        for (const MomRow& m : kMOMS) {
+            if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
+                || m.branchId != l.branchId || m.leafId != l.leafId || m.record != Record::UV_SET)
+                continue;
+            MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
+            mom.controlId = m.code;
+            list.moms.push_back(mom);
+            any = true;
+        }
+        leaf.momLists.push_back(list);
+    }
+    if (any)
+        branch.leaves.push_back(leaf);
+}
+
 VldDesc vldOf(const char* stem)
 {
     const bool cells = cellLane(stem) != 0;
@@ -588,7 +637,7 @@ VldDesc vldOf(const char* stem)
                     if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
                         || m.branchId != l.branchId || m.leafId != l.leafId)
                         continue;
-                    if (cells && drawsCells(m.record))
+                    if ((cells && drawsCells(m.record)) || m.record == Record::UV_SET)
                         continue;
                     MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
                     mom.controlId = m.code;
@@ -599,6 +648,7 @@ VldDesc vldOf(const char* stem)
             }
             if (any)
                 branch.leaves.push_back(text);
+            addUvLeaf(branch, stem, trunk, l, lists);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
         }
