@@ -3,14 +3,20 @@
 // the layout setters' miss count (a setter no module of its layout can take) must stay 0.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "app/cJobThread.h"
+#include "filesystem/ostrel/FileManager.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/cVeloCardEntry.h"
+#include "ui/screens/cColorChipEditor.h"
 #include "ui/screens/cVeloContinueDialog.h"
+#include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloGameMode.h"
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMessageDialog.h"
@@ -222,6 +228,81 @@ void playHeadLine()
     head.destroy();
 }
 
+// The entry pack: backgrounds and head line, then the car selector loaded in the background and
+// stepped through maker, car, colour and gearbox as the car selection does.
+void playEntryAndCarSelector()
+{
+    ostrel::FileManager* files = ostrel::FileManager::create(nullptr, 1, nullptr);
+    ASSERT_NE(files, nullptr);
+    cJobThread jobs;
+    cJobThread::_pInstance = &jobs;
+    jobs.initialize(2);
+    selecttest::CarDatabase cars;
+    cars.car(0x0103).colors.resize(3);
+    {
+        cVeloEntryPack pack;
+        pack.initialize();
+        pack.initialised = 1;
+        auto frame = [&] {
+            files->execute();
+            pack.onUpdate();
+            GameLayoutScope::frame();
+        };
+        pack.startEntry();
+        frame();
+        pack.setFreePlay();
+        pack.startRoute();
+        pack.startWeather();
+        pack.startTime();
+        pack.eraseHeadLine();
+        frame();
+        pack.stopHeadLineName();
+        pack.eraseHeadLineName();
+        pack.stopBackEffect();
+        pack.startBackEffect();
+        pack.requestInializeCarSelector();
+        for (int i = 0; i < 3000 && !pack.isAvailableCarSelector(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        EXPECT_TRUE(pack.isAvailableCarSelector()) << "the car selector loads";
+        if (pack.isAvailableCarSelector()) {
+            pack.setEnableMaker(0);
+            pack.setEnableMaker(1);
+            pack.startMaker();
+            pack.incMaker();
+            pack.decMaker();
+            frame();
+            pack.endMaker();
+            pack.startCar();
+            pack.incCar();
+            pack.incCar();
+            pack.setCar(3);
+            pack.decCar();
+            pack.setDriveSystem("MR");
+            pack.setSpeedSystem("5 speed");
+            frame();
+            pack.decideCar();
+            pack.endCar();
+            pack.setCarId(0x0103);
+            pack.startColor();
+            frame();
+            pack.incColor();
+            pack.decColor();
+            frame();
+            pack.endColor();
+            pack.startMission();
+            pack.changeMission();
+            pack.endMission();
+            for (int i = 0; i < 5; ++i)
+                frame();
+        }
+        pack.destroy();
+    }
+    cJobThread::_pInstance = nullptr;
+    ostrel::FileManager::destroy();
+}
+
 struct Screen
 {
     const char* name;
@@ -235,6 +316,7 @@ const Screen kSCREENS[] = {
     {"continue dialog", playContinue},
     {"card entry", playCardEntry},
     {"head line", playHeadLine},
+    {"entry pack and car selector", playEntryAndCarSelector},
 };
 
 std::string missList()
