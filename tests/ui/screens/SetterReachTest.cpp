@@ -13,6 +13,7 @@
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/race/cVeloResult.h"
 #include "ui/screens/cVeloCardEntry.h"
 #include "ui/screens/cColorChipEditor.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -303,6 +304,37 @@ void playEntryAndCarSelector()
     ostrel::FileManager::destroy();
 }
 
+// The result screens of the story and the in-shop versus (one variant) and of the online
+// battle (the other, with its avatar-point gauge), every text filled and the gauge run.
+void playResults()
+{
+    for (long mode : {2L, 5L, 4L}) {
+        cVeloResult result;
+        result.initialize(mode);
+        GameLayoutScope::frame();
+        result.setTimeMode(1);
+        result.setResult(0);
+        result.setTotalPoint(1234567);
+        result.setWinPoint1(10);
+        result.setWinPoint2(20);
+        result.setAdvantageBonus(30);
+        result.setBattlePoint(40);
+        result.setTotalTime("2'01\"000");
+        for (long i = 0; i < 4; ++i)
+            result.setTime(i, "0'30\"250");
+        result.setAdvantage(12.5f);
+        result.setNowAvatorPoint(3);
+        result.setTgtAvatorPoint(6);
+        frames(200);
+        result.setResult(1);
+        result.setTimeMode(0);
+        frames(2);
+        result.end();
+        frames(2);
+        result.destroy();
+    }
+}
+
 struct Screen
 {
     const char* name;
@@ -317,6 +349,7 @@ const Screen kSCREENS[] = {
     {"card entry", playCardEntry},
     {"head line", playHeadLine},
     {"entry pack and car selector", playEntryAndCarSelector},
+    {"story, versus and online results", playResults},
 };
 
 std::string missList()
