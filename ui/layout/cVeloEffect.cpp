@@ -323,6 +323,11 @@ void cVeloEffect::noteMiss(const char* setter, long code, uint32_t kind, MomFit 
         why = !coded ? "no module of that code" : !kinded ? "only modules of another kind"
                                                            : "an index past the module's table";
     }
+    countMiss(setter, code, index, why);
+}
+
+void cVeloEffect::countMiss(const char* setter, long code, long index, const char* why) const
+{
     ++g_setterMissCount;
     std::string key = std::string(name) + " " + std::to_string(code) + " " + setter;
     if (!g_setterMisses.insert(std::move(key)).second)

@@ -18,7 +18,8 @@
 // is made. A setter whose module the layout's trunk does not hold at all (no layout, no module
 // of the code on any module list, only modules of another kind, an index past every such
 // module's table) can never reach one: it is counted and reported once per layout, code and
-// setter. Main thread only.
+// setter; so is a literal text in UTF-8 given to a setter that reads Shift-JIS. Main thread
+// only.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -160,6 +161,10 @@ public:
 
 protected:
     void noteMiss(const char* setter, long code, uint32_t kind, MomFit fits, long index) const;
+    void countMiss(const char* setter, long code, long index, const char* why) const;
+    // A literal text for a Shift-JIS setter that is UTF-8 instead shows as other characters:
+    // counted as a miss of the setter.
+    void checkShiftJis(const char* setter, long code, long index, const char* text) const;
     // Pushes of a number, a text, a texture (see the soft-control stack).
     void pushValue(int32_t type, long code, long index, long value);
     void pushText(int32_t type, long code, long index, const char* text);

@@ -33,7 +33,38 @@ const char* orBlank(const char* text)
     return text ? text : " ";
 }
 
+// Whether text is UTF-8 with at least one character beyond ASCII. Shift-JIS Japanese is never
+// that: its lead and single kana bytes are UTF-8 continuation bytes or leads without their
+// continuations.
+bool isUtf8Beyond7Bit(const char* text)
+{
+    bool wide = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2
+                      : *p >= 0xF0 && *p <= 0xF4                         ? 3
+                                                                         : -1;
+        if (n < 0)
+            return false;
+        for (int k = 1; k <= n; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += n + 1;
+        wide = true;
+    }
+    return wide;
+}
+
 } // namespace
+
+void cVeloEffect::checkShiftJis(const char* setter, long code, long index, const char* text) const
+{
+    if (isUtf8Beyond7Bit(text))
+        countMiss(setter, code, index, "a UTF-8 text where the setter reads Shift-JIS");
+}
 
 bool cVeloEffect::setOlfText(long code, long textIndex, bool push)
 {
@@ -48,6 +79,7 @@ bool cVeloEffect::setOlfText(long code, long textIndex, bool push)
 bool cVeloEffect::setOlfText(long code, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, 0, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT, code, 0, text);
     _vlmOlfDraw* mom = moduleAs<_vlmOlfDraw>(*this, __func__, code);
@@ -69,6 +101,7 @@ bool cVeloEffect::setOlfTextEx(long code, long textIndex, bool push)
 bool cVeloEffect::setOlfTextEx(long code, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, 0, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT_EX, code, 0, text);
     _vlmOlfDrawEx* mom = moduleAs<_vlmOlfDrawEx>(*this, __func__, code);
@@ -90,6 +123,7 @@ bool cVeloEffect::setOlfTextArray(long code, long slot, long textIndex, bool pus
 bool cVeloEffect::setOlfTextArray(long code, long slot, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, slot, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT_ARRAY, code, slot, text);
     _vlmOlfArrayText* mom = moduleAs<_vlmOlfArrayText>(*this, __func__, code, fitsElement<_vlmOlfArrayText>, slot);
@@ -109,6 +143,7 @@ bool cVeloEffect::setOlfTextArrayEx(long code, long slot, long textIndex, bool p
 bool cVeloEffect::setOlfTextArrayEx(long code, long slot, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, slot, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT_ARRAY_EX, code, slot, text);
     _vlmOlfArrayTextEx* mom = moduleAs<_vlmOlfArrayTextEx>(*this, __func__, code, fitsElement<_vlmOlfArrayTextEx>, slot);

@@ -12,6 +12,7 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "net/cNetClock.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -484,6 +485,22 @@ TEST_F(VSCondSelectTest, BoostIsOffOnlyWhenBothHoldTheBrake)
         EXPECT_EQ(match->sentBoost, c.boost);
         EXPECT_EQ(g_sent.back().selection.boost, c.brake < 128) << "our own wish goes out";
     }
+}
+
+// The driver profile's caption goes to a text setter that reads Shift-JIS: in Japanese it is the
+// Shift-JIS of its text (its UTF-8 bytes showed as other characters).
+TEST(VSCondSelectCaption, TheDriverProfilesCaptionIsShiftJisInJapanese)
+{
+    cSystem machine;
+    cSystem* saved = cSystem::_pInstance;
+    cSystem::_pInstance = &machine;
+    machine._config._nLanguage = cSystem::LANGUAGE_JAPANESE;
+    char sjis[128];
+    ASSERT_GT(shiftjis::fromUtf8(sjis, int(sizeof sjis), "この対戦相手と店内対戦でバトルします。"), 0);
+    EXPECT_STREQ(seqVSCondSelect::profileCaption(), sjis);
+    machine._config._nLanguage = cSystem::LANGUAGE_ENGLISH;
+    EXPECT_STREQ(seqVSCondSelect::profileCaption(), "You will have an In-store Battle against this opponent.");
+    cSystem::_pInstance = saved;
 }
 
 } // namespace

@@ -219,6 +219,11 @@ TEST_F(GamePackTest, EveryHudSetterReachesAModuleOfItsLayout)
     for (bool japanese : {true, false}) {
         SCOPED_TRACE(japanese ? "Japanese" : "English");
         screentest::Language language(japanese);
+        if (rig) {
+            // One bench at a time: each keeps the session it replaced and puts it back.
+            cVeloPackManager::destroy();
+            rig.reset();
+        }
         build(twoCars());
         cVeloEffect::resetSetterMisses();
         pack->initialize(3);
@@ -241,9 +246,6 @@ TEST_F(GamePackTest, EveryHudSetterReachesAModuleOfItsLayout)
         for (const std::string& m : cVeloEffect::getSetterMisses())
             misses += "\n  " + m;
         EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "misses (layout, code, setter):" << misses;
-        manager->resetCurrent();
-        manager->setCurrent(cVeloPackManager::AP_GAME);
-        pack = manager->getGamePack();
     }
     cVeloEffect::resetSetterMisses();
 }

@@ -82,7 +82,7 @@ TEST_F(BGMSelectTest, TheChangeButtonStepsThroughTheMusicWithItsCue)
     panel.start(cVeloBGMSelect::MODE_PLAIN);
     ASSERT_NE(panel.panel, nullptr);
     EXPECT_TRUE(panel.panel->visible);
-    EXPECT_EQ(packetText(panel.panel, 3, 0), "♪");
+    EXPECT_EQ(packetText(panel.panel, 3, 0), "\x81\xF4") << "the note sign in Shift-JIS";
     EXPECT_EQ(packetText(panel.panel, 3, 1), s_aBGMTable[0].title);
     EXPECT_EQ(panel.getBGMIndex(), 2);
 
