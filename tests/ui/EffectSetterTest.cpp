@@ -340,6 +340,18 @@ TEST_F(EffectSetterTest, ASetterNoModuleOfTheLayoutTakesIsCountedAndToldOnce)
     EXPECT_EQ(cVeloEffect::getSetterMissCount(), before + 2);
     EXPECT_NE(g_warnings.back().find("no layout"), std::string::npos) << g_warnings.back();
 
+    // A literal text goes to a setter that reads Shift-JIS: one in UTF-8 is a miss of its own.
+    const long beforeTexts = cVeloEffect::getSetterMissCount();
+    effect->setOlfText(98, "\x82\xA0", false); // "あ" in Shift-JIS: only the missing module
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), beforeTexts + 1);
+    effect->setOlfTextArray(97, 0, "\xE3\x81\x82", false); // "あ" in UTF-8
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), beforeTexts + 3) << "the text and the module";
+    ASSERT_FALSE(g_warnings.empty());
+    EXPECT_NE(g_warnings.back().find("setOlfTextArray reaches no module 97"), std::string::npos)
+        << "told once for the layout, code and setter: " << g_warnings.back();
+    EXPECT_NE(g_warnings.back().find("a UTF-8 text where the setter reads Shift-JIS"), std::string::npos)
+        << g_warnings.back();
+
     cVeloEffect::resetSetterMisses();
     EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0);
     EXPECT_TRUE(cVeloEffect::getSetterMisses().empty());
