@@ -540,24 +540,25 @@ void addCellLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const L
     }
 }
 
-// The UV modules of a leaf act on a picture leaf's texture rectangle and quad: a quad leaf of
-// their own with the leaf's id, beside the text leaf, so that they touch neither the texts nor
-// the list's marker quad.
-void addUvLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
-               const std::vector<uint32_t>& lists)
+// A leaf of kind and texture slot with the leaf row's id and, on each of its module lists, the
+// game modules of that leaf whose record `takes` accepts; pushed onto the branch when it holds
+// any.
+template <class Takes>
+void addModuleLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+                   const std::vector<uint32_t>& lists, uint32_t kind, uint32_t slot, Takes takes)
 {
     LeafDesc leaf;
-    leaf.kind = kKIND_QUAD;
+    leaf.kind = kind;
     leaf.leafId = int32_t(l.leafId);
     leaf.nearMin = 1.0f;
-    leaf.lists[0] = {int32_t(kSLOT_TEXTURE)};
+    leaf.lists[0] = {int32_t(slot)};
     bool any = false;
     for (uint32_t id : lists) {
         MomListDesc list;
         list.listId = int32_t(id);
         for (const MomRow& m : kMOMS) {
             if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
-                || m.branchId != l.branchId || m.leafId != l.leafId || m.record != Record::UV_SET)
+                || m.branchId != l.branchId || m.leafId != l.leafId || !takes(m.record))
                 continue;
             MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
             mom.controlId = m.code;
@@ -624,31 +625,13 @@ VldDesc vldOf(const char* stem)
             }
             branch.leaves.push_back(quad);
 
-            LeafDesc text;
-            text.kind = kKIND_TEXT;
-            text.leafId = int32_t(l.leafId);
-            text.nearMin = 1.0f;
-            text.lists[0] = {int32_t(kSLOT_TABLE)};
-            bool any = false;
-            for (uint32_t id : lists) {
-                MomListDesc list;
-                list.listId = int32_t(id);
-                for (const MomRow& m : kMOMS) {
-                    if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
-                        || m.branchId != l.branchId || m.leafId != l.leafId)
-                        continue;
-                    if ((cells && drawsCells(m.record)) || m.record == Record::UV_SET)
-                        continue;
-                    MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
-                    mom.controlId = m.code;
-                    list.moms.push_back(mom);
-                    any = true;
-                }
-                text.momLists.push_back(list);
-            }
-            if (any)
-                branch.leaves.push_back(text);
-            addUvLeaf(branch, stem, trunk, l, lists);
+            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_TEXT, kSLOT_TABLE, [cells](Record r) {
+                return !(cells && drawsCells(r)) && r != Record::UV_SET;
+            });
+            // The UV modules act on a picture leaf's texture rectangle and quad: a quad leaf of
+            // their own, so that they touch neither the texts nor the list's marker quad.
+            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE,
+                          [](Record r) { return r == Record::UV_SET; });
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
         }
