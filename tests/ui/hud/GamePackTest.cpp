@@ -242,10 +242,8 @@ TEST_F(GamePackTest, EveryHudSetterReachesAModuleOfItsLayout)
         pack->onResult(0, rig->race);
         for (int i = 0; i < 10; ++i)
             frame();
-        std::string misses;
-        for (const std::string& m : cVeloEffect::getSetterMisses())
-            misses += "\n  " + m;
-        EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "misses (layout, code, setter):" << misses;
+        EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0)
+            << "misses (layout, code, setter):" << screentest::setterMisses();
     }
     cVeloEffect::resetSetterMisses();
 }

@@ -103,6 +103,16 @@ public:
     cSystem* saved;
 };
 
+// The setters' misses since the last reset, one "<layout> <code> <setter>" a line, for a
+// failure's message.
+inline std::string setterMisses()
+{
+    std::string list;
+    for (const std::string& m : cVeloEffect::getSetterMisses())
+        list += "\n  " + m;
+    return list;
+}
+
 // The packet an effect's setter stored for a code and an index (a free packet when none).
 inline const sSoftCtrlPacket* packet(const cVeloEffect* effect, long code, long index = 0)
 {

@@ -352,14 +352,6 @@ const Screen kSCREENS[] = {
     {"story, versus and online results", playResults},
 };
 
-std::string missList()
-{
-    std::string list;
-    for (const std::string& m : cVeloEffect::getSetterMisses())
-        list += "\n  " + m;
-    return list;
-}
-
 TEST(SetterReach, EveryScreenReachesItsModulesInBothLanguages)
 {
     for (bool japanese : {true, false}) {
@@ -370,7 +362,7 @@ TEST(SetterReach, EveryScreenReachesItsModulesInBothLanguages)
             cVeloManager::get()->createMessageDialog();
             cVeloEffect::resetSetterMisses();
             s.play();
-            EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "misses (layout, code, setter):" << missList();
+            EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "misses (layout, code, setter):" << screentest::setterMisses();
         }
     }
     cVeloEffect::resetSetterMisses();
