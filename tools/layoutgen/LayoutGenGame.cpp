@@ -39,7 +39,19 @@ enum class Record : uint8_t {
     VALUES_7,
     TRANS_MATRIX,
     UV_SET,
+    COPY_DRAW,
+    TRANSLATE_SOFT,
+    COLUMN_MATRIX,
 };
+
+// Records whose modules act on their leaf's picture or place (its texture rectangle, its quad,
+// copies of it, its position): they get a quad leaf of their own with the leaf's id, which has
+// no size, so that they move or copy neither the texts nor the list's marker quad.
+bool ownLeaf(Record record)
+{
+    return record == Record::UV_SET || record == Record::COPY_DRAW ||
+           record == Record::TRANSLATE_SOFT || record == Record::COLUMN_MATRIX;
+}
 
 struct StemRow
 {
@@ -317,12 +329,13 @@ ParamBlock valuesRecord(uint32_t count, uint32_t tableWord = 12)
     return b;
 }
 
-ParamBlock transMatrixRecord(uint32_t rows)
+ParamBlock transMatrixRecord(uint32_t rows, uint32_t columns = 1)
 {
-    // 2038: target column and row (0, 1), 20-unit pitches (2, 3), one column of `rows` rows
-    // (8, 9); no groups, gaps, transition, fade or blink.
+    // 2038: target column and row (0, 1), 20-unit pitches (2, 3), `columns` columns of `rows`
+    // rows (8, 9); no groups, gaps, transition, fade or blink.
     ParamBlock b;
-    b.s(0).s(0).s(20).s(20).s(0).s(0).s(0).s(0).s(1).s(int32_t(rows ? rows : 1));
+    b.s(0).s(0).s(20).s(20).s(0).s(0).s(0).s(0).s(int32_t(columns ? columns : 1))
+        .s(int32_t(rows ? rows : 1));
     while (b.size() < 16)
         b.u(0);
     return b;
@@ -373,6 +386,20 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
         return transMatrixRecord(count);
     case Record::UV_SET:
         return uvSetRecord(count);
+    case Record::COPY_DRAW:
+        // 2036: no copies until the program sets a count, each 20 units to the right of the
+        // last, at scale 1, unturned.
+        return ParamBlock().s(0).s(0).s(0).f(20).f(0).f(0).f(1).f(1).f(1).f(0).f(0).f(0).s(0);
+    case Record::TRANSLATE_SOFT: {
+        // 2037: a linear move of 10 frames to goal point `goal` of count points, all at the
+        // leaf's own place.
+        std::vector<ParamBlock> points;
+        for (uint32_t i = 0; i < (count ? count : 1); ++i)
+            points.push_back(ParamBlock().f(0).f(0).f(0));
+        return ParamBlock().s(0).f(1).f(10).s(0).ptr(countedList(points));
+    }
+    case Record::COLUMN_MATRIX:
+        return transMatrixRecord(1, count);
     case Record::LAYER_DRAW: {
         LayerDrawParams layers;
         layers.patterns = 8;
@@ -410,6 +437,9 @@ uint32_t typeOf(Record record)
     case Record::VALUES_7: return 2045;
     case Record::TRANS_MATRIX: return 2038;
     case Record::UV_SET: return 2027;
+    case Record::COPY_DRAW: return 2036;
+    case Record::TRANSLATE_SOFT: return 2037;
+    case Record::COLUMN_MATRIX: return 2038;
     }
     return 0;
 }
@@ -626,12 +656,9 @@ VldDesc vldOf(const char* stem)
             branch.leaves.push_back(quad);
 
             addModuleLeaf(branch, stem, trunk, l, lists, kKIND_TEXT, kSLOT_TABLE, [cells](Record r) {
-                return !(cells && drawsCells(r)) && r != Record::UV_SET;
+                return !(cells && drawsCells(r)) && !ownLeaf(r);
             });
-            // The UV modules act on a picture leaf's texture rectangle and quad: a quad leaf of
-            // their own, so that they touch neither the texts nor the list's marker quad.
-            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE,
-                          [](Record r) { return r == Record::UV_SET; });
+            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE, ownLeaf);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
         }
