@@ -117,6 +117,7 @@ bool cVeloData::load(const char* stem)
         return false;
     _pDataInst = new VlkDataInst(reinterpret_cast<ZrChunk*>(_layout.data()), size_t(_layoutSize),
                                  false);
+    _pDataInst->setName(stem);
     if (!_pDataInst->_pNativeData)
         return false;
     // A resource chunk the solver refuses, or slots that cannot be had, refuse the layout; a

@@ -329,12 +329,17 @@ void cVeloEffect::noteMiss(const char* setter, long code, uint32_t kind, MomFit 
 void cVeloEffect::countMiss(const char* setter, long code, long index, const char* why) const
 {
     ++g_setterMissCount;
-    std::string key = std::string(name) + " " + std::to_string(code) + " " + setter;
+    // A raw effect runs on a data instance that it was handed: the instance names the layout.
+    const _vlkTrunkStatus* status = getStatus();
+    const char* layout = status && status->dataInst && status->dataInst->getName()[0]
+                             ? status->dataInst->getName()
+                             : name;
+    std::string key = std::string(layout) + " " + std::to_string(code) + " " + setter;
     if (!g_setterMisses.insert(std::move(key)).second)
         return;
     nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING,
                               "[Velo] %s reaches no module %ld of \"%s\" (trunk %ld, index %ld): %s.\n",
-                              setter, code, name, _trunkIndexObject, index, why);
+                              setter, code, layout, _trunkIndexObject, index, why);
 }
 
 long cVeloEffect::getSetterMissCount()
