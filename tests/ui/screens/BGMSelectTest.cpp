@@ -59,6 +59,7 @@ constexpr uint32_t kCHANGE = cVeloBGMSelect::kCHANGE_BUTTON;
 class BGMSelectTest : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     GameLayoutScope scope;
     Sound sound;
     cVeloBGMSelect panel;
