@@ -1,5 +1,6 @@
 #include "layout/VlkDataInst.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -48,6 +49,15 @@ int VlkDataInst::CheckExistTrunkData(uint32_t n) const
 uint32_t VlkDataInst::GetOptionParam(uint32_t n) const
 {
     return VlkGetTrunkParam(_pNativeData, n);
+}
+
+void VlkDataInst::setName(const char* stem)
+{
+    // A bounded copy: a long stem is cut, never overrun.
+    const size_t length = stem ? strnlen(stem, sizeof _name - 1) : 0;
+    if (length)
+        std::memcpy(_name, stem, length);
+    _name[length] = '\0';
 }
 
 int VlkDataInst::SetCurrentTrunkData(uint32_t n)

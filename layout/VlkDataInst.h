@@ -85,6 +85,10 @@ public:
         return _pNativeData != nullptr ? &_pNativeData->chunk : nullptr;
     }
 
+    // The stem the layout was read from, for messages; empty when the loader gave none.
+    void setName(const char* stem);
+    const char* getName() const { return _name; }
+
     // Resource slots, attach and detach (VlkDataInstResource.cpp)
     // -------------------------------------------------------------------------------------------
     // Slot i holds the runtime object made from resource entry i. All chunks attached to one
@@ -211,6 +215,7 @@ public:
     // -------------------------------------------------------------------------------------------
 
     // The records, read directly by the trunk, branch, leaf and module code.
+    char _name[128] = {};
     _vldHeader* _pNativeData = nullptr;
     _vldTrunkControl* _pCurrentTrunk = nullptr;
     _vldBranchControl* _pCurrentBranch = nullptr;

@@ -433,6 +433,7 @@ bool cAsyncVlkDataInst::makeDataInst(bool asyncLoading)
     if (!native)
         return false;
     m_pDataInst = new VlkDataInst(native, m_pNative->getRawDataBytes(), asyncLoading);
+    m_pDataInst->setName(getFileName());
     if (ZrChunk* resources = m_pResource ? m_pResource->getRawData() : nullptr)
         m_pDataInst->AttachResource(resources, m_pResource->getRawDataBytes(), 0);
     return true;

@@ -93,7 +93,8 @@ const char* rankText(int32_t rank, bool english, char* text, size_t size)
     if (english)
         std::snprintf(text, size, "%ld%s", n, ordinalSuffix(n));
     else
-        std::snprintf(text, size, "%ld\xE4\xBD\x8D", n); // 位
+        // "位" in Shift-JIS: the text modules' literal setters read Shift-JIS.
+        std::snprintf(text, size, "%ld\x88\xCA", n);
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/layout/cVeloEffect.h"
 #include "ui/screens/ScreenEffects.h"
 #include "ui/screens/SelectScreen.h"
+#include "ui/screens/SjisTexts.h"
 #include "ui/screens/cVeloAvatorSelect.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloHeadLine.h"
@@ -31,6 +32,46 @@ constexpr long kGET_IT_QUESTION = 32;
 constexpr long kCHANGE_DIAG = 50;
 constexpr long kCHANGE_TEXT = 52;
 constexpr long kNO_CHANGE_TEXT = 60;
+
+// The slot's messages, written here in UTF-8 and shown in Shift-JIS (the full-width spaces
+// leave room for the part's name).
+enum Message : size_t {
+    kMSG_GET_EN,
+    kMSG_GET_JA,
+    kMSG_WIDE_SPACE,
+    kMSG_STORED_EN,
+    kMSG_STORED_JA,
+    kMSG_STORED_NOTE_EN,
+    kMSG_STORED_NOTE_JA,
+    kMSG_DISCARDED_EN,
+    kMSG_DISCARDED_JA,
+    kMSG_KEPT,
+    kMSG_THROWN,
+    kMSG_KEPT_NOTE,
+    kMSG_THROWN_NOTE,
+    kMSG_COUNT
+};
+constexpr const char* kMESSAGES_UTF8[kMSG_COUNT] = {
+    "　　　　　has been acquired. Replace immediately ?",
+    "　　　　　を獲得しました。すぐに付け替えますか？",
+    "　",
+    "　　　　　has been applied. Old part has been stored in closet.",
+    "　　　　　に付け替えました。獲得したパーツはクローゼットに保管されます。",
+    "　　　　 (Parts replacing service is available on Torvane.NET member page.)",
+    "　　　　 (Torvane.NET会員ページでマイキャラパーツの付け替えができます。)",
+    "　　　　　has been applied. Old part has been discarded.",
+    "　　　　　に付け替えました。付け替えられたパーツは破棄されます。",
+    "獲得したパーツをクローゼットに保管しました。",
+    "獲得したマイキャラパーツを破棄しました。",
+    "$p[14]$t[0:4](Torvane.NET会員ページでマイキャラパーツの付け替えができます)$p$t",
+    "$p[14]$t[0:4](Torvane.NETに登録するとクローゼットに保管できます)$p$t",
+};
+
+const char* message(Message m)
+{
+    static const SjisTexts<kMSG_COUNT> texts(kMESSAGES_UTF8);
+    return texts[m];
+}
 
 cPlayer* nsPlayer()
 {
@@ -316,11 +357,9 @@ void seqNetAvatarSlot::tickGetIt()
             --warnLeft;
         }
         if (diag) {
-            diag->setOlfTextArray(kGET_IT_QUESTION, 0,
-                                  english() ? "　　　　　has been acquired. Replace immediately ?"
-                                            : "　　　　　を獲得しました。すぐに付け替えますか？",
+            diag->setOlfTextArray(kGET_IT_QUESTION, 0, message(english() ? kMSG_GET_EN : kMSG_GET_JA),
                                   true);
-            diag->setOlfTextArray(kGET_IT_QUESTION, 1, "　", true);
+            diag->setOlfTextArray(kGET_IT_QUESTION, 1, message(kMSG_WIDE_SPACE), true);
         }
         if ((pressed & cUi::KEY_START) || int32_t(now - deadline) > 0) {
             nsSwap(diag, 3, choice ? 4 : 5);
@@ -374,13 +413,10 @@ void seqNetAvatarSlot::tickChange()
     const char* line1 = nullptr;
     const char* line2 = " ";
     if (member) {
-        line1 = inEnglish ? "　　　　　has been applied. Old part has been stored in closet."
-                         : "　　　　　に付け替えました。獲得したパーツはクローゼットに保管されます。";
-        line2 = inEnglish ? "　　　　 (Parts replacing service is available on Torvane.NET member page.)"
-                         : "　　　　 (Torvane.NET会員ページでマイキャラパーツの付け替えができます。)";
+        line1 = message(inEnglish ? kMSG_STORED_EN : kMSG_STORED_JA);
+        line2 = message(inEnglish ? kMSG_STORED_NOTE_EN : kMSG_STORED_NOTE_JA);
     } else {
-        line1 = inEnglish ? "　　　　　has been applied. Old part has been discarded."
-                         : "　　　　　に付け替えました。付け替えられたパーツは破棄されます。";
+        line1 = message(inEnglish ? kMSG_DISCARDED_EN : kMSG_DISCARDED_JA);
     }
     const auto showLines = [&] {
         if (!diag)
@@ -430,9 +466,8 @@ void seqNetAvatarSlot::tickChange()
 void seqNetAvatarSlot::tickNoChange()
 {
     // The same lines in every language.
-    const char* line1 = member ? "獲得したパーツをクローゼットに保管しました。" : "獲得したマイキャラパーツを破棄しました。";
-    const char* line2 = member ? "$p[14]$t[0:4](Torvane.NET会員ページでマイキャラパーツの付け替えができます)$p$t"
-                               : "$p[14]$t[0:4](Torvane.NETに登録するとクローゼットに保管できます)$p$t";
+    const char* line1 = message(member ? kMSG_KEPT : kMSG_THROWN);
+    const char* line2 = message(member ? kMSG_KEPT_NOTE : kMSG_THROWN_NOTE);
     const auto showLines = [&] {
         if (!diag)
             return;

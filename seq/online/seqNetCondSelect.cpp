@@ -28,6 +28,7 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/SjisTexts.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloCourseSelectTA.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -51,6 +52,13 @@ void setCountdownShown(cVeloTimeLeft* countdown, bool shown)
 }
 
 } // namespace
+
+const char* seqNetCondSelect::profileCaption()
+{
+    static const char* const kUTF8[] = {"この対戦相手と全国対戦でバトルします。"};
+    static const SjisTexts<1> caption(kUTF8);
+    return caption[0];
+}
 
 using namespace online_screen;
 
@@ -379,7 +387,7 @@ void seqNetCondSelect::tickFetch()
         entry->startMatching();
     }
     if (cVeloMatchingSubPack* sub = matchingPack())
-        sub->startDriverProfile("この対戦相手と全国対戦でバトルします。", isChooser());
+        sub->startDriverProfile(profileCaption(), isChooser());
     createWatcher();
     if (isChooser()) {
         if (courseSelect)

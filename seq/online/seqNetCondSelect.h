@@ -77,6 +77,8 @@ public:
         MATCH_BOTH_READY = 3,
         MATCH_FIXED = 4,
     };
+    // The driver profile's caption in the language's text, Shift-JIS as the layouts show it.
+    static const char* profileCaption();
     // The match interface's progress and result values relied on.
     static constexpr int32_t kPROGRESS_RECORD = 16;
     static constexpr int32_t kPROGRESS_PEER_READY = 17;

@@ -27,6 +27,7 @@
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/ScreenEffects.h"
+#include "ui/screens/SjisTexts.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -263,8 +264,11 @@ void seqNetContinue::writeBonusTexts()
     std::snprintf(number, sizeof number, "%ld", long(shownBonus));
     bonusEffect->setOlfText(1, number, true);
     const bool five = onlineWinLimit() != 3;
+    // The Japanese titles in Shift-JIS, the code of every text the layouts show.
+    static const char* const kJAPANESE_UTF8[] = {"５連勝ボーナス", "３連勝ボーナス"};
+    static const SjisTexts<2> japanese(kJAPANESE_UTF8);
     const char* streak = english() ? (five ? "5 CONSECUTIVE WIN BONUS" : "3 CONSECUTIVE WIN BONUS")
-                                   : (five ? "５連勝ボーナス" : "３連勝ボーナス");
+                                   : japanese[five ? 0 : 1];
     bonusEffect->setOlfText(2, streak, true);
     std::snprintf(number, sizeof number, "%ld", long(shownTotal));
     bonusEffect->setOlfText(14, number, true);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/screens/SjisTexts.h"
+
 namespace vs_rules {
 
 namespace {
@@ -61,8 +63,11 @@ sBonusShown bonusCountDown(int32_t now, int32_t start, int32_t end, int64_t bonu
 
 const char* bonusTitle(int32_t limit, bool japanese)
 {
+    // The Japanese titles in Shift-JIS, the code of every text the layouts show.
+    static const char* const kJAPANESE_UTF8[] = {"３連勝ボーナス", "５連勝ボーナス"};
+    static const SjisTexts<2> kJapanese(kJAPANESE_UTF8);
     if (japanese)
-        return limit == 3 ? "３連勝ボーナス" : "５連勝ボーナス";
+        return kJapanese[limit == 3 ? 0 : 1];
     return limit == 3 ? "3 CONSECUTIVE WIN BONUS" : "5 CONSECUTIVE WIN BONUS";
 }
 

@@ -25,6 +25,7 @@
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/screens/SjisTexts.h"
 #include "ui/screens/cVeloBGMSelect.h"
 #include "ui/screens/cVeloCourseSelectTA.h"
 #include "ui/screens/cVeloEntryPack.h"
@@ -64,10 +65,16 @@ cVeloMatchingSubPack* csSubPack()
     return entry ? entry->getMatching() : nullptr;
 }
 
-const char* const kPROFILE_TEXT_JA = "この対戦相手と店内対戦でバトルします。";
+const char* const kPROFILE_TEXT_JA[] = {"この対戦相手と店内対戦でバトルします。"};
 const char* const kPROFILE_TEXT = "You will have an In-store Battle against this opponent.";
 
 } // namespace
+
+const char* seqVSCondSelect::profileCaption()
+{
+    static const SjisTexts<1> japanese(kPROFILE_TEXT_JA);
+    return isLanguageJapanese() ? japanese[0] : kPROFILE_TEXT;
+}
 
 seqVSCondSelect::Intake seqVSCondSelect::intake = nullptr;
 seqVSCondSelect::Outlet seqVSCondSelect::outlet = nullptr;
@@ -416,7 +423,7 @@ void seqVSCondSelect::tickWaitInfo()
             entry->startMatching();
         }
         if (cVeloMatchingSubPack* sub = csSubPack())
-            sub->startDriverProfile(isLanguageJapanese() ? kPROFILE_TEXT_JA : kPROFILE_TEXT, isChooser());
+            sub->startDriverProfile(profileCaption(), isChooser());
         createWatcher();
         if (isChooser()) {
             if (courseSelect)

@@ -85,6 +85,8 @@ public:
         MATCH_SELECTING = 3,
         MATCH_COURSE_AGREED = 4,
     };
+    // The driver profile's caption in the language's text, Shift-JIS as the layouts show it.
+    static const char* profileCaption();
     static constexpr int32_t kPROGRESS_INFO = 16;
     static constexpr int32_t kPROGRESS_PEER_READY = 17;
     static constexpr int32_t kPROGRESS_COURSE_AGREED = 18;

@@ -5,8 +5,10 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "core/nuvoset/Platform.h"
 #include "layout/VlkDataInst.h"
 #include "tests/ui/LayoutTestSupport.h"
 
@@ -264,6 +266,100 @@ TEST_F(EffectSetterTest, PushWithoutModuleStoresAndDestroyDropsIt)
     moms.clear();
     effect->destroy();
     EXPECT_EQ(cVeloGlobalSpace::getSoftCtrlPacketCount(), 0);
+}
+
+std::vector<std::string> g_warnings;
+void recordWarning(nuvo::ErrorLevel, const char* message)
+{
+    g_warnings.emplace_back(message);
+}
+
+// A setter misses when the layout's trunk holds no module it could ever write; a module that is
+// not made now but lies in the layout is none (a pushed value reaches it when it is made).
+TEST_F(EffectSetterTest, ASetterNoModuleOfTheLayoutTakesIsCountedAndToldOnce)
+{
+    cVeloEffect::resetSetterMisses();
+    const nuvo::DiagnosisHandler previous = nuvo::Platform::setDiagnosisHandler(recordWarning);
+    g_warnings.clear();
+    struct Case
+    {
+        const char* name;
+        bool (*set)(cVeloEffect&);
+        const char* miss; // what the warning says, null for no miss
+        const char* reason;
+    };
+    const Case made[] = {
+        {"a module of the kind", [](cVeloEffect& e) { return e.setCounterDraw(kCOUNTER_CODE, 1); }, nullptr, nullptr},
+        {"a layer within the table", [](cVeloEffect& e) { return e.setLayerDraw(kLAYER_CODE, 1, 1, false); }, nullptr, nullptr},
+        {"no module of the code", [](cVeloEffect& e) { return e.setCounterDraw(99, 1); },
+         "setCounterDraw reaches no module 99", "no module of that code"},
+        {"another kind", [](cVeloEffect& e) { return e.setCounterDrawEx(kCOUNTER_CODE, 1); },
+         "setCounterDrawEx reaches no module 4", "only modules of another kind"},
+        {"a layer past the table", [](cVeloEffect& e) { return e.setLayerDraw(kLAYER_CODE, 2, 1, false); },
+         "setLayerDraw reaches no module 1", "an index past the module's table"},
+        {"a list entry past the table", [](cVeloEffect& e) { return e.setPatternList(kLIST_CODE, 2, 1, true); },
+         "setPatternList reaches no module 2", "an index past the module's table"},
+        {"a block too short", [](cVeloEffect& e) { return e.setScale(kCOPY_CODE, 1, 1, 1); },
+         "setScale reaches no module 8", "an index past the module's table"},
+    };
+    long expected = 0;
+    for (const Case& c : made) {
+        SCOPED_TRACE(c.name);
+        const size_t told = g_warnings.size();
+        c.set(*effect);
+        c.set(*effect);
+        if (!c.miss) {
+            EXPECT_EQ(cVeloEffect::getSetterMissCount(), expected);
+            EXPECT_EQ(g_warnings.size(), told);
+            continue;
+        }
+        expected += 2;
+        EXPECT_EQ(cVeloEffect::getSetterMissCount(), expected) << "every miss counted";
+        ASSERT_EQ(g_warnings.size(), told + 1) << "told once";
+        EXPECT_NE(g_warnings.back().find(c.miss), std::string::npos) << g_warnings.back();
+        EXPECT_NE(g_warnings.back().find(effect->name), std::string::npos) << "the layout named";
+        EXPECT_NE(g_warnings.back().find(c.reason), std::string::npos) << g_warnings.back();
+    }
+    EXPECT_EQ(cVeloEffect::getSetterMisses().size(), 5u);
+    EXPECT_EQ(cVeloEffect::getSetterMisses().count(std::string(effect->name) + " 99 setCounterDraw"), 1u);
+
+    // Modules not made now: the layout holds them, so no setter misses.
+    moms.clear();
+    const long before = cVeloEffect::getSetterMissCount();
+    EXPECT_FALSE(effect->setCounterDraw(kCOUNTER_CODE, 1));
+    EXPECT_FALSE(effect->setLayerDraw(kLAYER_CODE, 1, 1, true));
+    EXPECT_FALSE(effect->setUvControl(kUV_CODE, 1, true));
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), before);
+    EXPECT_FALSE(effect->setLayerDraw(kLAYER_CODE, 2, 1, true)) << "past the table still";
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), before + 1);
+
+    // No layout at all.
+    cVeloEffect missing((folder + "/none").c_str());
+    missing.initialize(0);
+    EXPECT_FALSE(missing.setCounterDraw(1, 1));
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), before + 2);
+    EXPECT_NE(g_warnings.back().find("no layout"), std::string::npos) << g_warnings.back();
+
+    // A literal text goes to a setter that reads Shift-JIS: one in UTF-8 is a miss of its own.
+    const long beforeTexts = cVeloEffect::getSetterMissCount();
+    effect->setOlfText(98, "\x82\xA0", false); // "あ" in Shift-JIS: only the missing module
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), beforeTexts + 1);
+    effect->setOlfTextArray(97, 0, "\xE3\x81\x82", false); // "あ" in UTF-8
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), beforeTexts + 3) << "the text and the module";
+    ASSERT_FALSE(g_warnings.empty());
+    EXPECT_NE(g_warnings.back().find("setOlfTextArray reaches no module 97"), std::string::npos)
+        << "told once for the layout, code and setter: " << g_warnings.back();
+    EXPECT_NE(g_warnings.back().find("a UTF-8 text where the setter reads Shift-JIS"), std::string::npos)
+        << g_warnings.back();
+
+    cVeloEffect::resetSetterMisses();
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0);
+    EXPECT_TRUE(cVeloEffect::getSetterMisses().empty());
+    const size_t told = g_warnings.size();
+    effect->setCounterDraw(99, 1);
+    EXPECT_EQ(g_warnings.size(), told + 1) << "told again after a reset";
+    nuvo::Platform::setDiagnosisHandler(previous);
+    cVeloEffect::resetSetterMisses();
 }
 
 } // namespace

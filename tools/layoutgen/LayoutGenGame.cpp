@@ -11,6 +11,7 @@
 
 #include "tools/layoutgen/LayoutGenCarEffects.h"
 #include "tools/layoutgen/LayoutGenGameModules.h"
+#include "tools/layoutgen/LayoutGenLeafModules.h"
 #include "tools/layoutgen/LayoutGenParams.h"
 #include "tools/layoutgen/LayoutGenPlaySeeds.h"
 #include "tools/layoutgen/LayoutGenResource.h"
@@ -27,6 +28,7 @@ enum class Record : uint8_t {
     OLF_ARRAY_EX,
     LIST_DRAW,
     COUNTER,
+    COUNTER_EX,
     PRIMITIVE,
     FADE_SOFT,
     DB_ACCESS,
@@ -36,7 +38,20 @@ enum class Record : uint8_t {
     POSITION,
     VALUES_7,
     TRANS_MATRIX,
+    UV_SET,
+    COPY_DRAW,
+    TRANSLATE_SOFT,
+    COLUMN_MATRIX,
 };
+
+// Records whose modules act on their leaf's picture or place (its texture rectangle, its quad,
+// copies of it, its position): they get a quad leaf of their own with the leaf's id, which has
+// no size, so that they move or copy neither the texts nor the list's marker quad.
+bool ownLeaf(Record record)
+{
+    return record == Record::UV_SET || record == Record::COPY_DRAW ||
+           record == Record::TRANSLATE_SOFT || record == Record::COLUMN_MATRIX;
+}
 
 struct StemRow
 {
@@ -164,7 +179,8 @@ int32_t cellLane(const char* stem)
 
 bool drawsCells(Record record)
 {
-    return record == Record::COUNTER || record == Record::LIST_DRAW || record == Record::ROTATE;
+    return record == Record::COUNTER || record == Record::COUNTER_EX ||
+           record == Record::LIST_DRAW || record == Record::ROTATE;
 }
 
 // The slot of a cell module row: its position among the cell stems' drawing rows.
@@ -239,17 +255,19 @@ ParamBlock listRecord(uint32_t count)
     return b;
 }
 
-ParamBlock counterRecord(uint32_t count, bool cells = false)
+ParamBlock counterRecord(uint32_t count, bool cells = false, bool extended = false)
 {
     // 2025: value at 72, the digit table at 76; each digit's record: colour floats at 16-28.
-    // With cells: 12 x 16 cells of the 4 x 4 cells texture, plus and minus cells 10 and 11,
-    // every digit at scale 1, side by side.
+    // 2049 (extended): the value's high part at 72, its seven low digits at 76, the digit table
+    // at 80. With cells: 12 x 16 cells of the 4 x 4 cells texture, plus and minus cells 10 and
+    // 11, every digit at scale 1, side by side.
     if (cells) {
         CounterParams c;
         c.cellWidth = float(kGAME_CELL_WIDTH);
         c.cellHeight = float(kGAME_CELL_HEIGHT);
         c.gridColumns = c.gridRows = 4;
         c.positions = count ? count : 1;
+        c.extended = extended;
         ParamBlock b = counterBlock(c);
         for (int i = 0; i < 8; ++i)
             b.u(0);
@@ -259,6 +277,8 @@ ParamBlock counterRecord(uint32_t count, bool cells = false)
     while (b.size() < 18)
         b.u(0);
     b.s(0);
+    if (extended)
+        b.s(0);
     std::vector<ParamBlock> digits;
     for (uint32_t i = 0; i < (count ? count : 1); ++i) {
         ParamBlock e;
@@ -309,21 +329,36 @@ ParamBlock valuesRecord(uint32_t count, uint32_t tableWord = 12)
     return b;
 }
 
-ParamBlock transMatrixRecord(uint32_t rows)
+ParamBlock transMatrixRecord(uint32_t rows, uint32_t columns = 1)
 {
-    // 2038: target column and row (0, 1), 20-unit pitches (2, 3), one column of `rows` rows
-    // (8, 9); no groups, gaps, transition, fade or blink.
+    // 2038: target column and row (0, 1), 20-unit pitches (2, 3), `columns` columns of `rows`
+    // rows (8, 9); no groups, gaps, transition, fade or blink.
     ParamBlock b;
-    b.s(0).s(0).s(20).s(20).s(0).s(0).s(0).s(0).s(1).s(int32_t(rows ? rows : 1));
+    b.s(0).s(0).s(20).s(20).s(0).s(0).s(0).s(0).s(int32_t(columns ? columns : 1))
+        .s(int32_t(rows ? rows : 1));
     while (b.size() < 16)
         b.u(0);
     return b;
 }
 
+ParamBlock uvSetRecord(uint32_t rects)
+{
+    // 2027 with one key: the program picks one of `rects` texture rectangles by index. Pivot 9
+    // gives the leaf's quad no size: the picture it frames is the layout data's, not ours.
+    UVSetParams uv;
+    uv.resourceIndex = -1;
+    uv.interpolate = 0;
+    uv.pivot = 9;
+    for (uint32_t i = 0; i < (rects ? rects : 1); ++i)
+        uv.rects.push_back(UVRect{0, 0, 1, 1, 0, 0});
+    uv.keys.push_back(UVKey{0, 0, 0, 2, 0, 0});
+    return uvSetBlock(uv);
+}
+
 ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
 {
-    if (cells && record == Record::COUNTER)
-        return counterRecord(count, true);
+    if (cells && (record == Record::COUNTER || record == Record::COUNTER_EX))
+        return counterRecord(count, true, record == Record::COUNTER_EX);
     if (cells && record == Record::LIST_DRAW)
         return cellListRecord(count);
     switch (record) {
@@ -337,6 +372,8 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
         return listRecord(count);
     case Record::COUNTER:
         return counterRecord(count);
+    case Record::COUNTER_EX:
+        return counterRecord(count, false, true);
     case Record::FADE_SOFT:
         return ints({0, 0, 0, 0});
     case Record::DB_ACCESS:
@@ -347,6 +384,22 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
         return valuesRecord(count, 7);
     case Record::TRANS_MATRIX:
         return transMatrixRecord(count);
+    case Record::UV_SET:
+        return uvSetRecord(count);
+    case Record::COPY_DRAW:
+        // 2036: no copies until the program sets a count, each 20 units to the right of the
+        // last, at scale 1, unturned.
+        return ParamBlock().s(0).s(0).s(0).f(20).f(0).f(0).f(1).f(1).f(1).f(0).f(0).f(0).s(0);
+    case Record::TRANSLATE_SOFT: {
+        // 2037: a linear move of 10 frames to goal point `goal` of count points, all at the
+        // leaf's own place.
+        std::vector<ParamBlock> points;
+        for (uint32_t i = 0; i < (count ? count : 1); ++i)
+            points.push_back(ParamBlock().f(0).f(0).f(0));
+        return ParamBlock().s(0).f(1).f(10).s(0).ptr(countedList(points));
+    }
+    case Record::COLUMN_MATRIX:
+        return transMatrixRecord(1, count);
     case Record::LAYER_DRAW: {
         LayerDrawParams layers;
         layers.patterns = 8;
@@ -373,6 +426,7 @@ uint32_t typeOf(Record record)
     case Record::OLF_ARRAY_EX: return 2052;
     case Record::LIST_DRAW: return 2029;
     case Record::COUNTER: return 2025;
+    case Record::COUNTER_EX: return 2049;
     case Record::PRIMITIVE: return 2045;
     case Record::FADE_SOFT: return 2033;
     case Record::DB_ACCESS: return 2047;
@@ -382,6 +436,10 @@ uint32_t typeOf(Record record)
     case Record::POSITION: return 2034;
     case Record::VALUES_7: return 2045;
     case Record::TRANS_MATRIX: return 2038;
+    case Record::UV_SET: return 2027;
+    case Record::COPY_DRAW: return 2036;
+    case Record::TRANSLATE_SOFT: return 2037;
+    case Record::COLUMN_MATRIX: return 2038;
     }
     return 0;
 }
@@ -512,6 +570,37 @@ void addCellLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const L
     }
 }
 
+// A leaf of kind and texture slot with the leaf row's id and, on each of its module lists, the
+// game modules of that leaf whose record `takes` accepts; pushed onto the branch when it holds
+// any.
+template <class Takes>
+void addModuleLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+                   const std::vector<uint32_t>& lists, uint32_t kind, uint32_t slot, Takes takes)
+{
+    LeafDesc leaf;
+    leaf.kind = kind;
+    leaf.leafId = int32_t(l.leafId);
+    leaf.nearMin = 1.0f;
+    leaf.lists[0] = {int32_t(slot)};
+    bool any = false;
+    for (uint32_t id : lists) {
+        MomListDesc list;
+        list.listId = int32_t(id);
+        for (const MomRow& m : kMOMS) {
+            if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
+                || m.branchId != l.branchId || m.leafId != l.leafId || !takes(m.record))
+                continue;
+            MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
+            mom.controlId = m.code;
+            list.moms.push_back(mom);
+            any = true;
+        }
+        leaf.momLists.push_back(list);
+    }
+    if (any)
+        branch.leaves.push_back(leaf);
+}
+
 VldDesc vldOf(const char* stem)
 {
     const bool cells = cellLane(stem) != 0;
@@ -566,30 +655,10 @@ VldDesc vldOf(const char* stem)
             }
             branch.leaves.push_back(quad);
 
-            LeafDesc text;
-            text.kind = kKIND_TEXT;
-            text.leafId = int32_t(l.leafId);
-            text.nearMin = 1.0f;
-            text.lists[0] = {int32_t(kSLOT_TABLE)};
-            bool any = false;
-            for (uint32_t id : lists) {
-                MomListDesc list;
-                list.listId = int32_t(id);
-                for (const MomRow& m : kMOMS) {
-                    if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast
-                        || m.branchId != l.branchId || m.leafId != l.leafId)
-                        continue;
-                    if (cells && drawsCells(m.record))
-                        continue;
-                    MomDesc mom = paramMom(typeOf(m.record), recordOf(m.record, m.count));
-                    mom.controlId = m.code;
-                    list.moms.push_back(mom);
-                    any = true;
-                }
-                text.momLists.push_back(list);
-            }
-            if (any)
-                branch.leaves.push_back(text);
+            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_TEXT, kSLOT_TABLE, [cells](Record r) {
+                return !(cells && drawsCells(r)) && !ownLeaf(r);
+            });
+            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE, ownLeaf);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
         }

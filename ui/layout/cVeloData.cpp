@@ -117,6 +117,7 @@ bool cVeloData::load(const char* stem)
         return false;
     _pDataInst = new VlkDataInst(reinterpret_cast<ZrChunk*>(_layout.data()), size_t(_layoutSize),
                                  false);
+    _pDataInst->setName(stem);
     if (!_pDataInst->_pNativeData)
         return false;
     // A resource chunk the solver refuses, or slots that cannot be had, refuse the layout; a
@@ -245,42 +246,53 @@ static uint32_t readable(const VlkDataInst* inst, uint32_t table, uint32_t count
     return count > 0 && inst->NativeRecord<uint32_t>(table, count) ? count : 0;
 }
 
+// The walk reads the records without moving the data instance's cursors, which its running
+// trunks use.
+void cVeloUtility::forEachVldMom(const VlkDataInst* inst, uint32_t trunkIndex,
+                                 const std::function<void(_vldMom&)>& visit)
+{
+    if (!inst)
+        return;
+    const auto* header = reinterpret_cast<const _vldHeader*>(inst->nativeChunk());
+    // A trunk entry may hold no trunk.
+    const _vldTrunkControl* trunk = header ? VlkGetTrunkData(header, trunkIndex) : nullptr;
+    if (!trunk)
+        return;
+    const uint32_t branches = readable(inst, trunk->branchTable, trunk->branchNum);
+    for (uint32_t b = 0; b < branches; ++b) {
+        auto* branch = inst->NativeTableEntry<_vldBranchControl>(trunk->branchTable, branches, b);
+        if (!branch)
+            continue;
+        const uint32_t leaves = readable(inst, branch->leafTable, branch->leafNum);
+        for (uint32_t l = 0; l < leaves; ++l) {
+            auto* leaf = inst->NativeTableEntry<_vldLeafControl>(branch->leafTable, leaves, l);
+            if (!leaf)
+                continue;
+            const uint32_t lists = readable(inst, leaf->momListTable, leaf->momListNum);
+            for (uint32_t k = 0; k < lists; ++k) {
+                auto* list = inst->NativeTableEntry<_vldMomList>(leaf->momListTable, lists, k);
+                if (!list)
+                    continue;
+                const uint32_t moms = readable(inst, list->momTable, list->momNum);
+                for (uint32_t m = 0; m < moms; ++m)
+                    if (auto* mom = inst->NativeTableEntry<_vldMom>(list->momTable, moms, m))
+                        visit(*mom);
+            }
+        }
+    }
+}
+
 template <class Match>
 static long enumMoms(VlkDataInst* inst, std::set<_vldMom*>& out, Match match)
 {
     if (!inst)
         return 0;
     const uint32_t trunks = inst->GetTrunkDataNum();
-    for (uint32_t t = 0; t < trunks; ++t) {
-        // A trunk entry may hold no trunk.
-        if (!inst->SetCurrentTrunkData(t) || !inst->_pCurrentTrunk)
-            continue;
-        const _vldTrunkControl* trunk = inst->_pCurrentTrunk;
-        const uint32_t branches = readable(inst, trunk->branchTable, trunk->branchNum);
-        for (uint32_t b = 0; b < branches; ++b) {
-            if (!inst->SetCurrentBranchData(b) || !inst->_pCurrentBranch)
-                continue;
-            const _vldBranchControl* branch = inst->_pCurrentBranch;
-            const uint32_t leaves = readable(inst, branch->leafTable, branch->leafNum);
-            for (uint32_t l = 0; l < leaves; ++l) {
-                if (!inst->SetCurrentLeafData(l) || !inst->_pCurrentLeaf)
-                    continue;
-                const _vldLeafControl* leaf = inst->_pCurrentLeaf;
-                const uint32_t lists = readable(inst, leaf->momListTable, leaf->momListNum);
-                for (uint32_t k = 0; k < lists; ++k) {
-                    auto* list = inst->NativeTableEntry<_vldMomList>(leaf->momListTable, lists, k);
-                    if (!list)
-                        continue;
-                    const uint32_t moms = readable(inst, list->momTable, list->momNum);
-                    for (uint32_t m = 0; m < moms; ++m) {
-                        auto* mom = inst->NativeTableEntry<_vldMom>(list->momTable, moms, m);
-                        if (mom && match(*mom))
-                            out.insert(mom);
-                    }
-                }
-            }
-        }
-    }
+    for (uint32_t t = 0; t < trunks; ++t)
+        cVeloUtility::forEachVldMom(inst, t, [&](_vldMom& mom) {
+            if (match(mom))
+                out.insert(&mom);
+        });
     return long(trunks);
 }
 

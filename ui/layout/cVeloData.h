@@ -15,6 +15,7 @@
 // Main thread only; VELO_GAMEPATH is not re-entrant.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -123,4 +124,7 @@ public:
     static long enumVldMom(VlkDataInst* inst, long code, std::set<_vldMom*>& out);
     // The same by module type id (word 1).
     static long enumVldMomByMomID(VlkDataInst* inst, long momId, std::set<_vldMom*>& out);
+    // Every module record of trunk trunkIndex, on every module list of every leaf.
+    static void forEachVldMom(const VlkDataInst* inst, uint32_t trunkIndex,
+                              const std::function<void(_vldMom&)>& visit);
 };

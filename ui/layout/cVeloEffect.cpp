@@ -1,6 +1,7 @@
 #include "ui/layout/cVeloEffect.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/nuvoset/Platform.h"
 #include "layout/VlkDataInst.h"
@@ -98,6 +99,32 @@ void putColour(uint32_t* words, uint32_t index, float r, float g, float b, float
     putFloat(words, index + 2, b);
     putFloat(words, index + 3, a);
 }
+
+// What a setter's index must find in a module's parameter block.
+bool fitsWords(const VlkMomParamView& p, long words)
+{
+    return words >= 0 && p.has(uint32_t(words));
+}
+bool fitsLayer(const VlkMomParamView& p, long layer)
+{
+    return ParamTable(p, kLAYER_TABLE).record(layer, kLAYER_ENTRY_WORDS) != nullptr;
+}
+bool fitsLayerUv(const VlkMomParamView& p, long layer)
+{
+    return ParamTable(p, kLAYER_UV_TABLE).record(layer, kUV_ENTRY_WORDS) != nullptr;
+}
+bool fitsListEntry(const VlkMomParamView& p, long entry)
+{
+    return ParamTable(p, kLIST_TABLE).record(entry, kLIST_ENTRY_WORDS) != nullptr;
+}
+bool fitsUvControl(const VlkMomParamView& p, long)
+{
+    return ParamTable(p, kUV_CONTROL_TABLE).record(0, 1) != nullptr;
+}
+
+// Setters that reached no module: every one counted, each (layout, code, setter) told once.
+long g_setterMissCount = 0;
+std::set<std::string> g_setterMisses;
 
 // One report per kind of trouble for the process: these repeat every frame once they happen.
 void reportOnce(bool& reported, const char* message)
@@ -243,7 +270,7 @@ const void* cVeloEffect::getMomParam(long code) const
 
 bool cVeloEffect::setMomWord(long code, uint32_t word, uint32_t value)
 {
-    _vlkMomBase* mom = getMom(code);
+    _vlkMomBase* mom = reachMom(__func__, code, 0, fitsWords, long(word) + 1);
     return mom && mom->param().setU32(word, value);
 }
 
@@ -257,6 +284,78 @@ _vlkMomBase* cVeloEffect::getMomOfKind(long code, uint32_t kind) const
 {
     _vlkMomBase* mom = getMom(code);
     return mom && mom->_pMomData->typeId == kind ? mom : nullptr;
+}
+
+_vlkMomBase* cVeloEffect::reachMom(const char* setter, long code, uint32_t kind, MomFit fits,
+                                   long index) const
+{
+    _vlkMomBase* mom = getMom(code);
+    if (mom && (kind == 0 || mom->_pMomData->typeId == kind) && (!fits || fits(mom->param(), index)))
+        return mom;
+    noteMiss(setter, code, kind, fits, index);
+    return nullptr;
+}
+
+// A module that is not made now is no miss while the layout's trunk holds it: its leaf or
+// another of its module lists makes it later, and a pushed value reaches it then.
+void cVeloEffect::noteMiss(const char* setter, long code, uint32_t kind, MomFit fits,
+                           long index) const
+{
+    const _vlkTrunkStatus* status = getStatus();
+    const VlkDataInst* inst = status ? status->dataInst : nullptr;
+    const char* why = "no layout";
+    if (inst) {
+        bool coded = false, kinded = false, fitted = false;
+        cVeloUtility::forEachVldMom(inst, uint32_t(_trunkIndexObject), [&](_vldMom& m) {
+            if (m.controlId != code)
+                return;
+            coded = true;
+            if (kind != 0 && m.typeId != kind)
+                return;
+            kinded = true;
+            const uint32_t* words =
+                m.paramNum ? inst->NativeRecord<uint32_t>(m.param, m.paramNum) : nullptr;
+            if (!fits || fits(VlkMomParamView(words, m.paramNum, inst->nativeChunk()), index))
+                fitted = true;
+        });
+        if (fitted)
+            return;
+        why = !coded ? "no module of that code" : !kinded ? "only modules of another kind"
+                                                           : "an index past the module's table";
+    }
+    countMiss(setter, code, index, why);
+}
+
+void cVeloEffect::countMiss(const char* setter, long code, long index, const char* why) const
+{
+    ++g_setterMissCount;
+    // A raw effect runs on a data instance that it was handed: the instance names the layout.
+    const _vlkTrunkStatus* status = getStatus();
+    const char* layout = status && status->dataInst && status->dataInst->getName()[0]
+                             ? status->dataInst->getName()
+                             : name;
+    std::string key = std::string(layout) + " " + std::to_string(code) + " " + setter;
+    if (!g_setterMisses.insert(std::move(key)).second)
+        return;
+    nuvo::Platform::diagnosis(nuvo::LEVEL_WARNING,
+                              "[Velo] %s reaches no module %ld of \"%s\" (trunk %ld, index %ld): %s.\n",
+                              setter, code, layout, _trunkIndexObject, index, why);
+}
+
+long cVeloEffect::getSetterMissCount()
+{
+    return g_setterMissCount;
+}
+
+const std::set<std::string>& cVeloEffect::getSetterMisses()
+{
+    return g_setterMisses;
+}
+
+void cVeloEffect::resetSetterMisses()
+{
+    g_setterMissCount = 0;
+    g_setterMisses.clear();
 }
 
 // Pushes
@@ -354,7 +453,7 @@ bool cVeloEffect::setLayerDraw(long code, long layer, long pattern, bool push)
 {
     if (push)
         pushValue(sSoftCtrlPacket::kLAYER_DRAW, code, layer, pattern);
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW, fitsLayer, layer);
     uint32_t* rec = mom ? ParamTable(mom->param(), kLAYER_TABLE).record(layer, kLAYER_ENTRY_WORDS)
                         : nullptr;
     if (!rec)
@@ -367,7 +466,7 @@ bool cVeloEffect::setPatternList(long code, long entry, long pattern, bool push)
 {
     if (push)
         pushValue(sSoftCtrlPacket::kPATTERN_LIST, code, entry, pattern);
-    _vlkMomBase* mom = getMomOfKind(code, kID_LIST_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LIST_DRAW, fitsListEntry, entry);
     uint32_t* rec =
         mom ? ParamTable(mom->param(), kLIST_TABLE).record(entry, kLIST_ENTRY_WORDS) : nullptr;
     if (!rec)
@@ -380,7 +479,7 @@ bool cVeloEffect::setUvControl(long code, long value, bool push)
 {
     if (push)
         pushValue(sSoftCtrlPacket::kUV_CONTROL, code, 0, value);
-    _vlkMomBase* mom = getMomOfKind(code, kID_UV_SET);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_UV_SET, fitsUvControl);
     uint32_t* rec = mom ? ParamTable(mom->param(), kUV_CONTROL_TABLE).record(0, 1) : nullptr;
     if (!rec)
         return false;
@@ -390,13 +489,13 @@ bool cVeloEffect::setUvControl(long code, long value, bool push)
 
 bool cVeloEffect::setPatternListSurface(long code, long value)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LIST_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LIST_DRAW, fitsWords, kLIST_SURFACE + 1);
     return mom && mom->param().setS32(kLIST_SURFACE, int32_t(value));
 }
 
 bool cVeloEffect::setPatternListColor(long code, long entry, float r, float g, float b, float a)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LIST_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LIST_DRAW, fitsListEntry, entry);
     uint32_t* rec =
         mom ? ParamTable(mom->param(), kLIST_TABLE).record(entry, kLIST_ENTRY_WORDS) : nullptr;
     if (!rec)
@@ -415,13 +514,13 @@ long cVeloEffect::getPatternList(long code, long entry) const
 
 bool cVeloEffect::setLayerDrawEnable(long code, bool on)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW, fitsWords, kLAYER_HIDDEN + 1);
     return mom && mom->param().setU32(kLAYER_HIDDEN, on ? 0u : 1u);
 }
 
 bool cVeloEffect::setLayerDrawMotionID(long code, long layer, long motion, bool)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW, fitsLayer, layer);
     uint32_t* rec = mom ? ParamTable(mom->param(), kLAYER_TABLE).record(layer, kLAYER_ENTRY_WORDS)
                         : nullptr;
     if (!rec)
@@ -432,7 +531,7 @@ bool cVeloEffect::setLayerDrawMotionID(long code, long layer, long motion, bool)
 
 bool cVeloEffect::setLayerDrawColorID(long code, long layer, unsigned long colour)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW, fitsLayer, layer);
     uint32_t* rec = mom ? ParamTable(mom->param(), kLAYER_TABLE).record(layer, kLAYER_ENTRY_WORDS)
                         : nullptr;
     if (!rec)
@@ -443,7 +542,7 @@ bool cVeloEffect::setLayerDrawColorID(long code, long layer, unsigned long colou
 
 bool cVeloEffect::setLayerDrawColor(long code, float r, float g, float b, float a)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW);
     if (!mom)
         return false;
     const ParamTable table(mom->param(), kLAYER_TABLE);
@@ -455,7 +554,7 @@ bool cVeloEffect::setLayerDrawColor(long code, float r, float g, float b, float 
 
 bool cVeloEffect::setLayerDrawIndexColor(long code, long layer, float r, float g, float b, float a)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW, fitsLayer, layer);
     uint32_t* rec = mom ? ParamTable(mom->param(), kLAYER_TABLE).record(layer, kLAYER_ENTRY_WORDS)
                         : nullptr;
     if (!rec)
@@ -466,7 +565,7 @@ bool cVeloEffect::setLayerDrawIndexColor(long code, long layer, float r, float g
 
 bool cVeloEffect::setLayerDrawAlpha(long code, long layer, float a)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_LAYER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_LAYER_DRAW, fitsLayer, layer);
     uint32_t* rec = mom ? ParamTable(mom->param(), kLAYER_TABLE).record(layer, kLAYER_ENTRY_WORDS)
                         : nullptr;
     if (!rec)
@@ -475,17 +574,18 @@ bool cVeloEffect::setLayerDrawAlpha(long code, long layer, float a)
     return true;
 }
 
-static uint32_t* layerUvRecord(const cVeloEffect& e, long code, long layer)
+// The UV record of a layer; a setter names itself so that a miss is told.
+static uint32_t* layerUvRecord(const cVeloEffect& e, long code, long layer,
+                               const char* setter = nullptr)
 {
-    _vlkMomBase* mom = e.getMom(code);
-    if (!mom || mom->_pMomData->typeId != cVeloEffect::kID_LAYER_DRAW)
-        return nullptr;
-    return ParamTable(mom->param(), kLAYER_UV_TABLE).record(layer, kUV_ENTRY_WORDS);
+    _vlkMomBase* mom = setter ? e.reachMom(setter, code, cVeloEffect::kID_LAYER_DRAW, fitsLayerUv, layer)
+                              : e.getMomOfKind(code, cVeloEffect::kID_LAYER_DRAW);
+    return mom ? ParamTable(mom->param(), kLAYER_UV_TABLE).record(layer, kUV_ENTRY_WORDS) : nullptr;
 }
 
 bool cVeloEffect::setLayerDrawU(long code, long layer, float value)
 {
-    uint32_t* rec = layerUvRecord(*this, code, layer);
+    uint32_t* rec = layerUvRecord(*this, code, layer, __func__);
     if (rec)
         putFloat(rec, kUV_ENTRY_U, value);
     return rec != nullptr;
@@ -493,7 +593,7 @@ bool cVeloEffect::setLayerDrawU(long code, long layer, float value)
 
 bool cVeloEffect::setLayerDrawV(long code, long layer, float value)
 {
-    uint32_t* rec = layerUvRecord(*this, code, layer);
+    uint32_t* rec = layerUvRecord(*this, code, layer, __func__);
     if (rec)
         putFloat(rec, kUV_ENTRY_U + 1, value);
     return rec != nullptr;
@@ -501,7 +601,7 @@ bool cVeloEffect::setLayerDrawV(long code, long layer, float value)
 
 bool cVeloEffect::setLayerDrawW(long code, long layer, float value)
 {
-    uint32_t* rec = layerUvRecord(*this, code, layer);
+    uint32_t* rec = layerUvRecord(*this, code, layer, __func__);
     if (rec)
         putFloat(rec, kUV_ENTRY_U + 2, value);
     return rec != nullptr;
@@ -509,7 +609,7 @@ bool cVeloEffect::setLayerDrawW(long code, long layer, float value)
 
 bool cVeloEffect::setLayerDrawH(long code, long layer, float value)
 {
-    uint32_t* rec = layerUvRecord(*this, code, layer);
+    uint32_t* rec = layerUvRecord(*this, code, layer, __func__);
     if (rec)
         putFloat(rec, kUV_ENTRY_U + 3, value);
     return rec != nullptr;
@@ -530,13 +630,13 @@ bool cVeloEffect::getLayerDrawUVWH(long code, long layer, float& u, float& v, fl
 
 bool cVeloEffect::setCounterDraw(long code, long value)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_COUNTER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_COUNTER_DRAW, fitsWords, kCOUNTER_VALUE + 1);
     return mom && mom->param().setS32(kCOUNTER_VALUE, int32_t(value));
 }
 
 bool cVeloEffect::setCounterDrawColor(long code, float r, float g, float b, float a)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_COUNTER_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_COUNTER_DRAW);
     if (!mom)
         return false;
     const ParamTable table(mom->param(), kCOUNTER_TABLE);
@@ -548,7 +648,7 @@ bool cVeloEffect::setCounterDrawColor(long code, float r, float g, float b, floa
 
 bool cVeloEffect::setCounterDrawEx(long code, long value)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_COUNTER_DRAW_EX);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_COUNTER_DRAW_EX, fitsWords, kCOUNTER_EX_LOW + 1);
     if (!mom || !mom->param().has(kCOUNTER_EX_LOW + 1))
         return false;
     mom->param().setS32(kCOUNTER_VALUE, int32_t(value / 10000000));
@@ -558,14 +658,15 @@ bool cVeloEffect::setCounterDrawEx(long code, long value)
 
 bool cVeloEffect::setTranslateGoalSoft(long code, long goal)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_TRANSLATE_SOFT);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_TRANSLATE_SOFT, fitsWords, kTRANSLATE_GOAL + 1);
     return mom && mom->param().setS32(kTRANSLATE_GOAL, int32_t(goal));
 }
 
 bool cVeloEffect::setTransMatrixSoftCell(long code, uint32_t word, uint32_t countWord, long cell)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_TRANS_MATRIX_SOFT);
-    if (!mom || !mom->param().has(countWord + 1))
+    _vlkMomBase* mom = reachMom(__func__, code, kID_TRANS_MATRIX_SOFT, fitsWords,
+                                long(countWord > word ? countWord : word) + 1);
+    if (!mom)
         return false;
     const int32_t count = mom->param().s32(countWord);
     return mom->param().setS32(word, cell >= 0 && cell < count ? int32_t(cell) : 0);
@@ -583,15 +684,15 @@ bool cVeloEffect::setTransMatrixSoftRow(long code, long row)
 
 bool cVeloEffect::setCopyDrawCount(long code, long count)
 {
-    _vlkMomBase* mom = getMomOfKind(code, kID_COPY_DRAW);
+    _vlkMomBase* mom = reachMom(__func__, code, kID_COPY_DRAW, fitsWords, kCOPY_COUNT + 1);
     return mom && mom->param().setS32(kCOPY_COUNT, int32_t(count));
 }
 
 bool cVeloEffect::setScale(long code, float x, float y, float z)
 {
     // Any registered module with a block long enough: the scale modules are the layout's own.
-    _vlkMomBase* mom = getMom(code);
-    if (!mom || !mom->param().has(kSCALE_X + 3))
+    _vlkMomBase* mom = reachMom(__func__, code, 0, fitsWords, kSCALE_X + 3);
+    if (!mom)
         return false;
     mom->param().setF32(kSCALE_X, x);
     mom->param().setF32(kSCALE_X + 1, y);

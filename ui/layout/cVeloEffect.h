@@ -15,8 +15,14 @@
 // shares, or the module instance. A setter answers 0 (writing nothing) when no module has the
 // code in the trunk, when the module found is of another kind, or when an index lies past the
 // module's table; the pushed ones store their value all the same, so it applies once the module
-// is made. Main thread only.
+// is made. A setter whose module the layout's trunk does not hold at all (no layout, no module
+// of the code on any module list, only modules of another kind, an index past every such
+// module's table) can never reach one: it is counted and reported once per layout, code and
+// setter; so is a literal text in UTF-8 given to a setter that reads Shift-JIS. Main thread
+// only.
 #include <cstdint>
+#include <set>
+#include <string>
 
 #include "ui/layout/cVeloObject.h"
 
@@ -138,10 +144,27 @@ public:
 
     // The module of code when it is of that kind; null otherwise.
     _vlkMomBase* getMomOfKind(long code, uint32_t kind) const;
+    // Whether a module's parameter block takes a setter's index (a table entry, a word count).
+    using MomFit = bool (*)(const VlkMomParamView& param, long index);
+    // The module a setter writes: the one of code, of kind (0: any), whose block fits index.
+    // Null without it, and a miss of `setter` when the layout's trunk holds no such module.
+    _vlkMomBase* reachMom(const char* setter, long code, uint32_t kind, MomFit fits = nullptr,
+                          long index = 0) const;
+
+    // Setter misses since the last reset: every miss, and the distinct ones as
+    // "<layout> <code> <setter>".
+    static long getSetterMissCount();
+    static const std::set<std::string>& getSetterMisses();
+    static void resetSetterMisses();
     // A cursor's target column or row (word), 0 when outside its count (countWord).
     bool setTransMatrixSoftCell(long code, uint32_t word, uint32_t countWord, long cell);
 
 protected:
+    void noteMiss(const char* setter, long code, uint32_t kind, MomFit fits, long index) const;
+    void countMiss(const char* setter, long code, long index, const char* why) const;
+    // A literal text for a Shift-JIS setter that is UTF-8 instead shows as other characters:
+    // counted as a miss of the setter.
+    void checkShiftJis(const char* setter, long code, long index, const char* text) const;
     // Pushes of a number, a text, a texture (see the soft-control stack).
     void pushValue(int32_t type, long code, long index, long value);
     void pushText(int32_t type, long code, long index, const char* text);

@@ -12,9 +12,20 @@ namespace {
 // The module of code as class T: its record must name T's kind and the instance must be one
 // (a damaged layout may give a record of T's id to a module of another class).
 template <class T>
-T* moduleAs(const cVeloEffect& effect, long code)
+T* moduleAs(const cVeloEffect& effect, const char* setter, long code,
+            cVeloEffect::MomFit fits = nullptr, long index = 0)
 {
-    return dynamic_cast<T*>(effect.getMomOfKind(code, T::GetId()));
+    return dynamic_cast<T*>(effect.reachMom(setter, code, T::GetId(), fits, index));
+}
+
+// An element of a text array: the module makes one per entry of its element list, up to its cap.
+template <class T>
+bool fitsElement(const VlkMomParamView& param, long slot)
+{
+    uint32_t n = VlmList::at(param, T::kELEMENT_LIST).count();
+    if (n > cVlmOlfArray::kMAX_ELEMENTS)
+        n = cVlmOlfArray::kMAX_ELEMENTS;
+    return slot >= 0 && uint64_t(slot) < n;
 }
 
 const char* orBlank(const char* text)
@@ -22,13 +33,44 @@ const char* orBlank(const char* text)
     return text ? text : " ";
 }
 
+// Whether text is UTF-8 with at least one character beyond ASCII. Shift-JIS Japanese is never
+// that: its lead and single kana bytes are UTF-8 continuation bytes or leads without their
+// continuations.
+bool isUtf8Beyond7Bit(const char* text)
+{
+    bool wide = false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2
+                      : *p >= 0xF0 && *p <= 0xF4                         ? 3
+                                                                         : -1;
+        if (n < 0)
+            return false;
+        for (int k = 1; k <= n; ++k)
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+        p += n + 1;
+        wide = true;
+    }
+    return wide;
+}
+
 } // namespace
+
+void cVeloEffect::checkShiftJis(const char* setter, long code, long index, const char* text) const
+{
+    if (isUtf8Beyond7Bit(text))
+        countMiss(setter, code, index, "a UTF-8 text where the setter reads Shift-JIS");
+}
 
 bool cVeloEffect::setOlfText(long code, long textIndex, bool push)
 {
     if (push)
         pushValue(sSoftCtrlPacket::kOLF_TEXT, code, 0, textIndex);
-    _vlmOlfDraw* mom = moduleAs<_vlmOlfDraw>(*this, code);
+    _vlmOlfDraw* mom = moduleAs<_vlmOlfDraw>(*this, __func__, code);
     if (mom)
         mom->setStaticText(textIndex);
     return mom != nullptr;
@@ -37,9 +79,10 @@ bool cVeloEffect::setOlfText(long code, long textIndex, bool push)
 bool cVeloEffect::setOlfText(long code, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, 0, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT, code, 0, text);
-    _vlmOlfDraw* mom = moduleAs<_vlmOlfDraw>(*this, code);
+    _vlmOlfDraw* mom = moduleAs<_vlmOlfDraw>(*this, __func__, code);
     if (mom)
         mom->setTextSJIS(text);
     return mom != nullptr;
@@ -49,7 +92,7 @@ bool cVeloEffect::setOlfTextEx(long code, long textIndex, bool push)
 {
     if (push)
         pushValue(sSoftCtrlPacket::kOLF_TEXT_EX, code, 0, textIndex);
-    _vlmOlfDrawEx* mom = moduleAs<_vlmOlfDrawEx>(*this, code);
+    _vlmOlfDrawEx* mom = moduleAs<_vlmOlfDrawEx>(*this, __func__, code);
     if (mom)
         mom->setStaticText(textIndex);
     return mom != nullptr;
@@ -58,9 +101,10 @@ bool cVeloEffect::setOlfTextEx(long code, long textIndex, bool push)
 bool cVeloEffect::setOlfTextEx(long code, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, 0, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT_EX, code, 0, text);
-    _vlmOlfDrawEx* mom = moduleAs<_vlmOlfDrawEx>(*this, code);
+    _vlmOlfDrawEx* mom = moduleAs<_vlmOlfDrawEx>(*this, __func__, code);
     if (mom)
         mom->setTextSJIS(text);
     return mom != nullptr;
@@ -70,7 +114,7 @@ bool cVeloEffect::setOlfTextArray(long code, long slot, long textIndex, bool pus
 {
     if (push)
         pushValue(sSoftCtrlPacket::kOLF_TEXT_ARRAY, code, slot, textIndex);
-    _vlmOlfArrayText* mom = moduleAs<_vlmOlfArrayText>(*this, code);
+    _vlmOlfArrayText* mom = moduleAs<_vlmOlfArrayText>(*this, __func__, code, fitsElement<_vlmOlfArrayText>, slot);
     if (mom)
         mom->setStaticText(slot, textIndex);
     return mom != nullptr;
@@ -79,9 +123,10 @@ bool cVeloEffect::setOlfTextArray(long code, long slot, long textIndex, bool pus
 bool cVeloEffect::setOlfTextArray(long code, long slot, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, slot, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT_ARRAY, code, slot, text);
-    _vlmOlfArrayText* mom = moduleAs<_vlmOlfArrayText>(*this, code);
+    _vlmOlfArrayText* mom = moduleAs<_vlmOlfArrayText>(*this, __func__, code, fitsElement<_vlmOlfArrayText>, slot);
     return mom && mom->setTextArray(slot, text);
 }
 
@@ -89,7 +134,7 @@ bool cVeloEffect::setOlfTextArrayEx(long code, long slot, long textIndex, bool p
 {
     if (push)
         pushValue(sSoftCtrlPacket::kOLF_TEXT_ARRAY_EX, code, slot, textIndex);
-    _vlmOlfArrayTextEx* mom = moduleAs<_vlmOlfArrayTextEx>(*this, code);
+    _vlmOlfArrayTextEx* mom = moduleAs<_vlmOlfArrayTextEx>(*this, __func__, code, fitsElement<_vlmOlfArrayTextEx>, slot);
     if (mom)
         mom->setStaticText(slot, textIndex);
     return mom != nullptr;
@@ -98,9 +143,10 @@ bool cVeloEffect::setOlfTextArrayEx(long code, long slot, long textIndex, bool p
 bool cVeloEffect::setOlfTextArrayEx(long code, long slot, const char* text, bool push)
 {
     text = orBlank(text);
+    checkShiftJis(__func__, code, slot, text);
     if (push)
         pushText(sSoftCtrlPacket::kOLF_TEXT_ARRAY_EX, code, slot, text);
-    _vlmOlfArrayTextEx* mom = moduleAs<_vlmOlfArrayTextEx>(*this, code);
+    _vlmOlfArrayTextEx* mom = moduleAs<_vlmOlfArrayTextEx>(*this, __func__, code, fitsElement<_vlmOlfArrayTextEx>, slot);
     return mom && mom->setTextArray(slot, text);
 }
 
@@ -108,7 +154,7 @@ bool cVeloEffect::setPrimitiveDrawTexture(long code, _sSerial::_sTexture* textur
 {
     if (push)
         pushTexture(code, texture);
-    _vlmPrimitiveDraw* mom = moduleAs<_vlmPrimitiveDraw>(*this, code);
+    _vlmPrimitiveDraw* mom = moduleAs<_vlmPrimitiveDraw>(*this, __func__, code);
     if (mom)
         mom->texture = texture;
     return mom != nullptr;
@@ -116,7 +162,7 @@ bool cVeloEffect::setPrimitiveDrawTexture(long code, _sSerial::_sTexture* textur
 
 bool cVeloEffect::setPrimitiveDrawColor(long code, float r, float g, float b, float a)
 {
-    _vlmPrimitiveDraw* mom = moduleAs<_vlmPrimitiveDraw>(*this, code);
+    _vlmPrimitiveDraw* mom = moduleAs<_vlmPrimitiveDraw>(*this, __func__, code);
     if (!mom)
         return false;
     mom->colourOverride = 1;
@@ -129,7 +175,7 @@ bool cVeloEffect::setPrimitiveDrawColor(long code, float r, float g, float b, fl
 
 bool cVeloEffect::setPatternListTexture(long code, _sSerial::_sTexture* texture)
 {
-    _vlmListDraw* mom = moduleAs<_vlmListDraw>(*this, code);
+    _vlmListDraw* mom = moduleAs<_vlmListDraw>(*this, __func__, code);
     if (mom)
         mom->setUserTexture(texture);
     return mom != nullptr;
@@ -137,7 +183,7 @@ bool cVeloEffect::setPatternListTexture(long code, _sSerial::_sTexture* texture)
 
 bool cVeloEffect::initCopyDraw(long code, long count)
 {
-    _vlmCopyDraw* mom = moduleAs<_vlmCopyDraw>(*this, code);
+    _vlmCopyDraw* mom = moduleAs<_vlmCopyDraw>(*this, __func__, code);
     if (mom)
         mom->initCopyDraw(count);
     return mom != nullptr;

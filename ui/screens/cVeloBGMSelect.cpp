@@ -4,6 +4,7 @@
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/screens/ScreenCues.h"
+#include "ui/screens/SjisTexts.h"
 
 // The race music's titles are placeholders of the shown form.
 const sBGMInfo s_aBGMTable[15] = {
@@ -64,7 +65,9 @@ void cVeloBGMSelect::start(int32_t mode)
     panel->swapMomlist(0, 0, kBGM_MOMLIST_SHOWN, 1);
     if (mode == MODE_EXTRA)
         panel->swapMomlist(0, 0, kBGM_MOMLIST_EXTRA, 1);
-    panel->setOlfTextArrayEx(kBGM_CODE_TITLE, 0, "♪", true);
+    static const char* const kNOTE_UTF8[] = {"♪"};
+    static const SjisTexts<1> note(kNOTE_UTF8);
+    panel->setOlfTextArrayEx(kBGM_CODE_TITLE, 0, note[0], true);
     showCurrent();
     inputActive = 1;
 }

@@ -4,6 +4,7 @@
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/screens/SjisTexts.h"
 #include "ui/screens/cVeloMessageDialog.h"
 
 namespace {
@@ -29,18 +30,12 @@ const TypeRow kCT_TYPES[cVeloContinueDialog::TYPE_COUNT] = {
     {0, 1, 2, 3, 4},              // 6: in-store battle inquiry
 };
 
-// The texts of the two inquiries: left item (go on waiting), right item (end the game).
-struct InquiryTexts
-{
-    const char* japanese[2];
-    const char* english[2];
-};
-const InquiryTexts kCT_INQUIRY[2] = {
-    {{"全国対戦受付を続けます", "ゲームを終了します"},
-     {"Continuing Online Battle Inquiry.", "Game Over"}},
-    {{"店内対戦受付を続けます", "ゲームを終了します"},
-     {"Continuing In-store Battle Inquiry.", "Game Over"}},
-};
+// The texts of the two inquiries: left item (go on waiting), right item (end the game), by
+// inquiry; the Japanese ones in UTF-8 here, shown in Shift-JIS.
+const char* const kCT_INQUIRY_JAPANESE[4] = {"全国対戦受付を続けます", "ゲームを終了します",
+                                             "店内対戦受付を続けます", "ゲームを終了します"};
+const char* const kCT_INQUIRY_ENGLISH[4] = {"Continuing Online Battle Inquiry.", "Game Over",
+                                            "Continuing In-store Battle Inquiry.", "Game Over"};
 
 bool isInquiry(int32_t type)
 {
@@ -50,8 +45,9 @@ bool isInquiry(int32_t type)
 
 const char* inquiryText(int32_t type, uint8_t item)
 {
-    const InquiryTexts& texts = kCT_INQUIRY[type - cVeloContinueDialog::TYPE_NET_INQUIRY];
-    return isLanguageJapanese() ? texts.japanese[item] : texts.english[item];
+    static const SjisTexts<4> japanese(kCT_INQUIRY_JAPANESE);
+    const size_t index = size_t(type - cVeloContinueDialog::TYPE_NET_INQUIRY) * 2 + (item ? 1 : 0);
+    return isLanguageJapanese() ? japanese[index] : kCT_INQUIRY_ENGLISH[index];
 }
 
 cVeloMessageDialog* sharedDialog()

@@ -29,6 +29,7 @@
 #include "tests/net/DbTestSupport.h"
 #include "tests/player/server/FakeDbServerProcess.h"
 #include "tests/seq/entry/RealCardStage.h"
+#include "ui/layout/cVeloEffect.h"
 #include "ui/screens/cVeloCardInput.h"
 #include "ui/screens/cVeloNameEntry.h"
 
@@ -375,6 +376,7 @@ TEST_F(RealCardPurchaseTest, ABoughtCardIsWrittenPrintedAndReadBackIntoAnEqualRe
 
 TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoided)
 {
+    cVeloEffect::resetSetterMisses();
     ASSERT_EQ(card->unitEnabled, 1);
     putCard("old.crd", "OLDTIMER", uint16_t(cardunit::kWRITES_LEFT_BASE)); // none left
     sCardFileHeader before;
@@ -453,6 +455,11 @@ TEST_F(RealCardPurchaseTest, ACardWithoutWritesLeftIsRenewedOntoANewCardAndVoide
     EXPECT_EQ(saveFailureSlots(), 0)
         << "the old image left the store once the new card was written";
     EXPECT_EQ(machine->getBookKeeping()->getCardIssued(), 1);
+    // The renewal panel's choice text and coin counter reach their modules.
+    std::string misses;
+    for (const std::string& m : cVeloEffect::getSetterMisses())
+        misses += "\n  " + m;
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "setter misses:" << misses;
 }
 
 } // namespace real_card_purchase_test

@@ -21,6 +21,7 @@
 #include "cabinet/cBackup.h"
 #include "cabinet/cBookKeeping.h"
 #include "cabinet/cSystem.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "cabinet/cUi.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "net/cMatchInterface.h"
@@ -481,6 +482,15 @@ TEST_F(NetCondSelectTest, AMissingProfileOrALostOpponentEndsTheSelect)
         EXPECT_LE(frames, 36);
         EXPECT_FALSE(session.isEnableRematching()) << "a background loss was counted";
     }
+}
+
+// The driver profile's caption goes to a text setter that reads Shift-JIS: it is the Shift-JIS
+// of its Japanese text (its UTF-8 bytes showed as other characters).
+TEST(NetCondSelectCaption, TheDriverProfilesCaptionIsShiftJis)
+{
+    char sjis[128];
+    ASSERT_GT(shiftjis::fromUtf8(sjis, int(sizeof sjis), "この対戦相手と全国対戦でバトルします。"), 0);
+    EXPECT_STREQ(seqNetCondSelect::profileCaption(), sjis);
 }
 
 } // namespace net_cond_test

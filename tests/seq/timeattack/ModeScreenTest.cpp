@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cabinet/cUi.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "seq/common/ModeScreen.h"
 
 namespace mode_screen_test {
@@ -17,13 +18,13 @@ TEST(RankText, StoredRankPlusOneWithTheUsualEnglishOrdinal)
         const char* english;
         const char* japanese;
     } cases[] = {
-        {-1, "---", "---"},   {-5, "---", "---"},    {0, "1st", "1\xE4\xBD\x8D"},
-        {1, "2nd", "2\xE4\xBD\x8D"}, {2, "3rd", "3\xE4\xBD\x8D"}, {3, "4th", "4\xE4\xBD\x8D"},
-        {10, "11th", "11\xE4\xBD\x8D"}, {11, "12th", "12\xE4\xBD\x8D"}, {12, "13th", "13\xE4\xBD\x8D"},
-        {20, "21st", "21\xE4\xBD\x8D"}, {21, "22nd", "22\xE4\xBD\x8D"}, {22, "23rd", "23\xE4\xBD\x8D"},
-        {100, "101st", "101\xE4\xBD\x8D"}, {101, "102nd", "102\xE4\xBD\x8D"},
-        {110, "111th", "111\xE4\xBD\x8D"}, {112, "113th", "113\xE4\xBD\x8D"},
-        {32766, "32767th", "32767\xE4\xBD\x8D"},
+        {-1, "---", "---"},   {-5, "---", "---"},    {0, "1st", "1\x88\xCA"},
+        {1, "2nd", "2\x88\xCA"}, {2, "3rd", "3\x88\xCA"}, {3, "4th", "4\x88\xCA"},
+        {10, "11th", "11\x88\xCA"}, {11, "12th", "12\x88\xCA"}, {12, "13th", "13\x88\xCA"},
+        {20, "21st", "21\x88\xCA"}, {21, "22nd", "22\x88\xCA"}, {22, "23rd", "23\x88\xCA"},
+        {100, "101st", "101\x88\xCA"}, {101, "102nd", "102\x88\xCA"},
+        {110, "111th", "111\x88\xCA"}, {112, "113th", "113\x88\xCA"},
+        {32766, "32767th", "32767\x88\xCA"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -31,6 +32,11 @@ TEST(RankText, StoredRankPlusOneWithTheUsualEnglishOrdinal)
         EXPECT_EQ(std::string(seq_common::rankText(c.stored, true, text, sizeof text)), c.english);
         EXPECT_EQ(std::string(seq_common::rankText(c.stored, false, text, sizeof text)), c.japanese);
     }
+    // The texts go to the literal text setters, which read Shift-JIS: "位" is its two bytes there.
+    char rank[8];
+    ASSERT_EQ(shiftjis::fromUtf8(rank, sizeof rank, "1\xE4\xBD\x8D"), 3);
+    char text[32];
+    EXPECT_EQ(std::string(seq_common::rankText(0, false, text, sizeof text)), rank);
     char tiny[3];
     EXPECT_EQ(std::string(seq_common::rankText(101, true, tiny, sizeof tiny)), "10") << "cut, terminated";
 }

@@ -1,6 +1,7 @@
 // The time attack's result under a test parent, on stepped frame and engine clocks, without
 // layouts: the run time and rank from the course's thresholds, the points and their count-up,
-// the point total written back, and the rank-in with its texts.
+// the point total written back, and the rank-in with its texts; and on the generated layouts,
+// the texts in their modules.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,6 +28,8 @@
 #include "seq/timeattack/seqTAResult.h"
 #include "seq/timeattack/seqTimeAttackMode.h"
 #include "ui/race/cVeloResultTABalloon.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/modules/vlmOlfDraw.h"
 
 namespace ta_result_test {
 
@@ -136,6 +139,9 @@ protected:
         ui._ulStatus = held;
         ui._ulTrigger = pressed;
         manager.routine(false);
+        // With the layout manager (the tests on the generated layouts) its frame too.
+        if (cVeloManager::get())
+            screentest::GameLayoutScope::frame(0);
     }
     seqTAResult* start()
     {
@@ -506,6 +512,57 @@ TEST_F(TAResultTest, TheBalloonsFadeOnceALimitedTick)
     EXPECT_EQ(screen->balloon->balloons[2].alpha, 5 * cVeloResultTABalloon::kFADE_SPEED);
     EXPECT_EQ(screen->balloon->balloons[0].alpha, 0);
     finish(cUi::KEY_START);
+}
+
+// The generated "T050_result_m" and "T100_rank_up_m" hold a module for every text the screen
+// writes, of the kind its setter reaches; the modules hold the texts.
+TEST_F(TAResultTest, OnTheGeneratedLayoutsEveryTextReachesItsModule)
+{
+    screentest::GameLayoutScope layouts;
+    clock = uint32_t(cTimer::_nFrameTime);
+    cVeloEffect::resetSetterMisses();
+    machine._config._nLanguage = cSystem::LANGUAGE_JAPANESE;
+    session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+    record().points = 1000;
+    race(1, {20000, 20000, 20000, 20000}, true, true);
+    cRecordData stored = seqTimeAttackMode::run.record;
+    stored.carId = 0;
+    stored.netRank = 0;
+    stored.shopRank = 10;
+    *cTimeRecord(&record()).getRecord(1) = stored;
+    seqTAResult* screen = start();
+    frame();
+    ASSERT_NE(screen->layout, nullptr);
+    ASSERT_TRUE(screen->layout->loaded) << "T050_result_m loaded";
+    auto text = [](cVeloEffect* e, long code) -> std::string {
+        auto* mom = dynamic_cast<_vlmOlfDraw*>(e ? e->getMom(code) : nullptr);
+        return mom ? std::string(mom->text) : "<no text module " + std::to_string(code) + ">";
+    };
+    const struct
+    {
+        long code;
+        const char* text;
+    } result[] = {
+        {1, "SECTION"},      {3, "1'20\"000"}, {4, "0'20\"000"}, {5, "0'20\"000"},
+        {6, "0'20\"000"},   {7, "0'20\"000"}, {10, "100"},      {11, "50"},
+        {12, "200"},         {13, "350"},      {14, "1,000"},
+    };
+    for (const auto& r : result)
+        EXPECT_EQ(text(screen->layout, r.code), r.text) << "result text " << r.code;
+    for (int i = 0; i < 600 && parent->ended == 0 && screen->state != seqTAResult::STATE_RANK_IN; ++i)
+        frame(cUi::KEY_START);
+    ASSERT_EQ(screen->state, seqTAResult::STATE_RANK_IN);
+    frame();
+    ASSERT_NE(screen->rankUp, nullptr);
+    EXPECT_EQ(text(screen->rankUp, 1), "1'20\"000");
+    EXPECT_EQ(text(screen->rankUp, 2), "1\x88\xCA") << "1st nationally, in Shift-JIS";
+    EXPECT_EQ(text(screen->rankUp, 6), "11\x88\xCA");
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0)
+        << (cVeloEffect::getSetterMisses().empty() ? "" : *cVeloEffect::getSetterMisses().begin());
+    finish(cUi::KEY_START);
+    EXPECT_EQ(parent->ended, 1);
+    for (int i = 0; i < 3; ++i)
+        frame();
 }
 
 } // namespace ta_result_test

@@ -12,6 +12,7 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "net/cNetClock.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -543,6 +544,22 @@ TEST_F(VSCondSelectTest, TheButtonGuideFollowsTheChoosersStep)
     sprites.clear();
     frame();
     EXPECT_TRUE(sprites.quads().empty());
+}
+
+// The driver profile's caption goes to a text setter that reads Shift-JIS: in Japanese it is the
+// Shift-JIS of its text (its UTF-8 bytes showed as other characters).
+TEST(VSCondSelectCaption, TheDriverProfilesCaptionIsShiftJisInJapanese)
+{
+    cSystem machine;
+    cSystem* saved = cSystem::_pInstance;
+    cSystem::_pInstance = &machine;
+    machine._config._nLanguage = cSystem::LANGUAGE_JAPANESE;
+    char sjis[128];
+    ASSERT_GT(shiftjis::fromUtf8(sjis, int(sizeof sjis), "この対戦相手と店内対戦でバトルします。"), 0);
+    EXPECT_STREQ(seqVSCondSelect::profileCaption(), sjis);
+    machine._config._nLanguage = cSystem::LANGUAGE_ENGLISH;
+    EXPECT_STREQ(seqVSCondSelect::profileCaption(), "You will have an In-store Battle against this opponent.");
+    cSystem::_pInstance = saved;
 }
 
 } // namespace

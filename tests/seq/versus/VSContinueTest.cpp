@@ -238,7 +238,8 @@ TEST_F(VSContinueTest, TheStreakBonusIsPaidBeforeItsScreenAndTheModeEnds)
     EXPECT_EQ(record().points, 6000) << "written at once";
     EXPECT_EQ(screen->state, seqVSContinue::STATE_BONUS);
     EXPECT_EQ(cUi::lightPatternMask[0], seqVSContinue::kLAMP_BONUS);
-    EXPECT_STREQ(screen->titleText, "３連勝ボーナス");
+    // "３連勝ボーナス" in Shift-JIS, which the text setter reads.
+    EXPECT_STREQ(screen->titleText, "\x82\x52\x98\x41\x8F\x9F\x83\x7B\x81\x5B\x83\x69\x83\x58");
     // 100 ms frames: 0.5 s opening, then 10 s of count-down.
     std::vector<int64_t> bonus;
     for (int i = 0; i < 12; ++i) {

@@ -113,8 +113,9 @@ TEST(VersusRules, TheBonusCountsDownOverItsPhase)
     }
     EXPECT_STREQ(vs_rules::bonusTitle(3, false), "3 CONSECUTIVE WIN BONUS");
     EXPECT_STREQ(vs_rules::bonusTitle(5, false), "5 CONSECUTIVE WIN BONUS");
-    EXPECT_STREQ(vs_rules::bonusTitle(3, true), "３連勝ボーナス");
-    EXPECT_STREQ(vs_rules::bonusTitle(5, true), "５連勝ボーナス");
+    // The Japanese titles go to a setter that reads Shift-JIS.
+    EXPECT_STREQ(vs_rules::bonusTitle(3, true), "\x82\x52\x98\x41\x8F\x9F\x83\x7B\x81\x5B\x83\x69\x83\x58");
+    EXPECT_STREQ(vs_rules::bonusTitle(5, true), "\x82\x54\x98\x41\x8F\x9F\x83\x7B\x81\x5B\x83\x69\x83\x58");
 }
 
 } // namespace

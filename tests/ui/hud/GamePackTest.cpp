@@ -212,6 +212,42 @@ TEST_F(GamePackTest, StartThenStandingThenTheRacesPushes)
     EXPECT_EQ(counterValue(*pack->tacho, 1), int32_t(pack->tacho->speed));
 }
 
+// A race from the intro through the standing HUD, the race's pushes, the finish and the result:
+// every setter of the HUD reaches a module of its generated layout.
+TEST_F(GamePackTest, EveryHudSetterReachesAModuleOfItsLayout)
+{
+    for (bool japanese : {true, false}) {
+        SCOPED_TRACE(japanese ? "Japanese" : "English");
+        screentest::Language language(japanese);
+        if (rig) {
+            // One bench at a time: each keeps the session it replaced and puts it back.
+            cVeloPackManager::destroy();
+            rig.reset();
+        }
+        build(twoCars());
+        cVeloEffect::resetSetterMisses();
+        pack->initialize(3);
+        pack->initRace(4);
+        pack->onBeforeStart();
+        for (int i = 0; i < 700 && !pack->isStartCameraDead(); ++i)
+            frame();
+        pack->onDrawStanding(true);
+        rig->startRace();
+        for (int i = 0; i < 120; ++i)
+            frame();
+        pack->onFinish(rig->race);
+        pack->setBestTimeString();
+        for (int i = 0; i < 10; ++i)
+            frame();
+        pack->onResult(0, rig->race);
+        for (int i = 0; i < 10; ++i)
+            frame();
+        EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0)
+            << "misses (layout, code, setter):" << screentest::setterMisses();
+    }
+    cVeloEffect::resetSetterMisses();
+}
+
 TEST_F(GamePackTest, WrongWayNoticeFollowsTheRace)
 {
     build(twoCars());

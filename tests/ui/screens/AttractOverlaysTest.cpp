@@ -154,6 +154,7 @@ TEST_F(Attract, TheVersionShowsInEveryShowingState)
 
 TEST_F(Attract, TheCommentShowsFromTitleToLiveRaceWhileSet)
 {
+    cVeloEffect::resetSetterMisses();
     cVeloAdvComment comment;
     EXPECT_EQ(comment.style, 1);
     comment.calc(6);
@@ -168,6 +169,8 @@ TEST_F(Attract, TheCommentShowsFromTitleToLiveRaceWhileSet)
     ASSERT_NE(textModule(comment.effect), nullptr);
     EXPECT_STREQ(textModule(comment.effect)->text, "OPERATOR NOTE");
     EXPECT_EQ(comment.style, 3);
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0)
+        << "the text and the style reach their modules; misses:" << screentest::setterMisses();
 
     // At most 255 bytes, never half a character; null clears the whole text.
     std::string longText(300, 'x');

@@ -59,6 +59,7 @@ constexpr uint32_t kCHANGE = cVeloBGMSelect::kCHANGE_BUTTON;
 class BGMSelectTest : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     GameLayoutScope scope;
     Sound sound;
     cVeloBGMSelect panel;
@@ -82,7 +83,7 @@ TEST_F(BGMSelectTest, TheChangeButtonStepsThroughTheMusicWithItsCue)
     panel.start(cVeloBGMSelect::MODE_PLAIN);
     ASSERT_NE(panel.panel, nullptr);
     EXPECT_TRUE(panel.panel->visible);
-    EXPECT_EQ(packetText(panel.panel, 3, 0), "♪");
+    EXPECT_EQ(packetText(panel.panel, 3, 0), "\x81\xF4") << "the note sign in Shift-JIS";
     EXPECT_EQ(packetText(panel.panel, 3, 1), s_aBGMTable[0].title);
     EXPECT_EQ(panel.getBGMIndex(), 2);
 

@@ -25,6 +25,7 @@ using screentest::packetText;
 class CarScreens : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     GameLayoutScope scope;
     selecttest::CarDatabase cars;
 };

@@ -34,6 +34,7 @@ using screentest::packetText;
 class CardEntry : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     void SetUp() override
     {
         cVeloManager::get()->createMessageDialog();

@@ -31,6 +31,7 @@ constexpr uint16_t kCOLOUR_CAR = 0x0102;
 class ColorScreens : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     // The test car gets `count` colours; colour k's chip values are k/10 + i/100.
     void giveColours(int count, std::vector<int> hidden, std::vector<int> twoTone = {},
                      std::vector<int> marker = {})

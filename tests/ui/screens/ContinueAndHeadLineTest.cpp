@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cabinet/cSystem.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "layout/VlkMomBase.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "ui/screens/cVeloContinueDialog.h"
@@ -95,6 +96,14 @@ TEST_F(ContinueDialogTest, TheInquiriesShowTheTextOfTheItem)
         {true, 5, "全国対戦受付を続けます", "ゲームを終了します"},
         {true, 6, "店内対戦受付を続けます", "ゲームを終了します"},
     };
+    // The Japanese texts reach the Shift-JIS setter in Shift-JIS.
+    const auto shown = [](bool japanese, const char* text) {
+        if (!japanese)
+            return std::string(text);
+        char sjis[128];
+        EXPECT_GT(shiftjis::fromUtf8(sjis, int(sizeof sjis), text), 0) << text;
+        return std::string(sjis);
+    };
     for (const InquiryCase& c : cases) {
         SCOPED_TRACE(c.left);
         screentest::Language language(c.japanese);
@@ -102,12 +111,12 @@ TEST_F(ContinueDialogTest, TheInquiriesShowTheTextOfTheItem)
         dialog.initialize(false);
         dialog.choice = cVeloContinueDialog::LEFT;
         dialog.startDialog(c.type);
-        EXPECT_EQ(packetText(dialog.effect, 2), c.left);
+        EXPECT_EQ(packetText(dialog.effect, 2), shown(c.japanese, c.left));
         dialog.setRightItem();
-        EXPECT_EQ(packetText(dialog.effect, 2), c.right);
+        EXPECT_EQ(packetText(dialog.effect, 2), shown(c.japanese, c.right));
         dialog.decideDialog();
         EXPECT_EQ(dialog.effect->currentMomlistId(), 4u);
-        EXPECT_EQ(packetText(dialog.effect, 2), c.right);
+        EXPECT_EQ(packetText(dialog.effect, 2), shown(c.japanese, c.right));
     }
 }
 

@@ -46,6 +46,7 @@ public:
 class CourseImageTest : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     void SetUp() override
     {
         ASSERT_EQ(image.initialize(base.inst(), 0, 1.0f), 1);

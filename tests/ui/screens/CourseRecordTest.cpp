@@ -73,6 +73,7 @@ TEST(CourseRecordCarTest, NoCarDatabaseMapsEveryCarToTheBlankEmblem)
 class CourseRecordTest : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     CourseRecordTest()
     {
         setenv("TZ", "UTC", 1);

@@ -144,6 +144,7 @@ protected:
 
 TEST_F(CourseSelectTATest, LoadsInTheBackgroundThenWalksItsSteps)
 {
+    cVeloEffect::resetSetterMisses();
     EXPECT_FALSE(select.isCompletedLoad());
     ASSERT_EQ(select.requestLoad(), 1);
     EXPECT_EQ(select.requestLoad(), 0) << "once";
@@ -261,6 +262,8 @@ TEST_F(CourseSelectTATest, LoadsInTheBackgroundThenWalksItsSteps)
     EXPECT_TRUE(select.youSelect->visible);
     select.endYouSelectCrs();
     EXPECT_FALSE(select.youSelect->visible);
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0)
+        << "every setter reaches its module; misses:" << screentest::setterMisses();
 
     select.destroy();
     EXPECT_EQ(select.image, nullptr);

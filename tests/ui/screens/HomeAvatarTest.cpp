@@ -47,6 +47,7 @@ float wordFloat(const cVeloEffect& e, long code, uint32_t k)
 class HomeScreens : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     GameLayoutScope scope;
     selecttest::HeldLayout layout{"S120_card_input_m"};
 };
@@ -168,6 +169,7 @@ TEST(AvatarItems, EachItemTypeHasItsIcon)
 class AvatarSlots : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     GameLayoutScope scope;
 };
 

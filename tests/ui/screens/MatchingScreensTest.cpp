@@ -78,6 +78,7 @@ std::string pooled(long entry, long a, long b = 0, long c = 0)
 class MatchingScreensTest : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     void SetUp() override
     {
         const std::vector<uint8_t> image = cardImage();
@@ -342,6 +343,7 @@ using screentest::GameLayoutScope;
 class MatchingSubPackTest : public ::testing::Test
 {
 protected:
+    screentest::NoSetterMiss noSetterMiss;
     void SetUp() override
     {
         files = ostrel::FileManager::create(nullptr, 1, nullptr);

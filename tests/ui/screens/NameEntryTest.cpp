@@ -37,6 +37,7 @@ class NameEntry : public ::testing::Test
 protected:
     void SetUp() override
     {
+        cVeloEffect::resetSetterMisses();
         for (const gamedbgen::File& f : gamedbgen::ngWordFiles()) {
             const std::string path = scope.folder + "/data/" + f.path;
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -58,6 +59,8 @@ protected:
     }
     void TearDown() override
     {
+        // Every setter of the keyboard reaches a module of its generated layout.
+        EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "misses:" << screentest::setterMisses();
         if (entry) {
             entry->destroy();
             delete entry;

@@ -77,6 +77,7 @@ class RivalScreens : public ::testing::Test
 protected:
     void SetUp() override
     {
+        cVeloEffect::resetSetterMisses();
         session.initialize();
         cGameSession::_pInstance = &session;
         for (int i = 0; i < 6; ++i)
@@ -85,6 +86,8 @@ protected:
     }
     void TearDown() override
     {
+        // Every setter of the rival screens reaches a module of their generated layouts.
+        EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0) << "misses:" << screentest::setterMisses();
         cGameSession::_pInstance = nullptr;
         session.destroy();
     }

@@ -103,6 +103,33 @@ public:
     cSystem* saved;
 };
 
+// The setters' misses since the last reset, one "<layout> <code> <setter>" a line, for a
+// failure's message.
+inline std::string setterMisses()
+{
+    std::string list;
+    for (const std::string& m : cVeloEffect::getSetterMisses())
+        list += "\n  " + m;
+    return list;
+}
+
+// A fixture's first member: the setters' misses from the fixture's start to its end (after its
+// screens are gone) must be none, so a test that plays a screen on the generated layouts also
+// fails on a setter that no module of them takes.
+class NoSetterMiss
+{
+public:
+    NoSetterMiss() { cVeloEffect::resetSetterMisses(); }
+    ~NoSetterMiss()
+    {
+        EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0)
+            << "setter misses (layout, code, setter):" << setterMisses();
+        cVeloEffect::resetSetterMisses();
+    }
+    NoSetterMiss(const NoSetterMiss&) = delete;
+    NoSetterMiss& operator=(const NoSetterMiss&) = delete;
+};
+
 // The packet an effect's setter stored for a code and an index (a free packet when none).
 inline const sSoftCtrlPacket* packet(const cVeloEffect* effect, long code, long index = 0)
 {

@@ -336,10 +336,29 @@ TEST_F(Shop, BodyColourAndGearboxRows)
     EXPECT_EQ(packetText(pack.itemList, 26), " ");
     pack.setMenuTitleTextOther();
     EXPECT_EQ(packetValue(pack.itemList, 25), 0);
-    pack.dispPoint(12345);
-    EXPECT_EQ(packetValue(pack.helpLine, 1), -999) << "the help line's counter is no extended one";
     pack.dispExpireTime(42);
     EXPECT_EQ(pack.timeLeft->shownSeconds, 42);
+}
+
+// The points reach the help line's counter module 1, an extended one: the value's high part
+// (above seven digits) in word 18, its seven low digits in word 19.
+TEST_F(Shop, ThePointsReachTheHelpLinesExtendedCounter)
+{
+    pack.startBasic(1, 0);
+    ASSERT_NE(pack.helpLine->getMom(1), nullptr) << "the help line's counter is made";
+    EXPECT_EQ(pack.helpLine->getMom(1)->_pMomData->typeId, uint32_t(cVeloEffect::kID_COUNTER_DRAW_EX));
+    cVeloEffect::resetSetterMisses();
+    const struct
+    {
+        long points, high, low;
+    } cases[] = {{12345, 0, 12345}, {999999999, 99, 9999999}, {10000000, 1, 0}, {0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        pack.dispPoint(c.points);
+        EXPECT_EQ(paramWord(pack.helpLine, 1, 18), c.high);
+        EXPECT_EQ(paramWord(pack.helpLine, 1, 19), c.low);
+    }
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), 0);
 }
 
 TEST_F(Shop, CategoryIcons)
