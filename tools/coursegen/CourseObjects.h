@@ -75,12 +75,13 @@ scenegen::SceneSpec unitCubeScene();
 
 // ---- Visibility files ----
 
-// The sampling of the course-object sets: centre points 1, 5, 9, ... below the last.
-std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre);
-// A visibility file: key, the points, and one list per sample of the candidates within 300
+// The sampling of the course-object sets, as the course model's own computation samples: centre
+// points 1, 5, 9, ... below the last (the trees': every 6th, step 6).
+std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre, uint32_t step = 4);
+// A visibility file: key, the points, and one list per sample of the candidates within `reach`
 // units (horizontal), nearest first (equal distances by id).
 std::string visibilityFile(uint32_t key, const std::vector<PATH_POINT>& samples,
-                           const std::vector<PATH_POINT>& candidates);
+                           const std::vector<PATH_POINT>& candidates, float reach = 300.0f);
 
 struct VisibilityVariant
 {

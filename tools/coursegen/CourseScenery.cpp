@@ -25,8 +25,17 @@ constexpr size_t kDATA_PREFIX = 7; // "./data/"
 constexpr float kPI = 3.14159265358979f;
 
 // Texel columns of the road's texture.
-enum RoadColumn { kCOL_ASPHALT, kCOL_LINE, kCOL_GUTTER, kCOL_VERGE, kCOL_WALL, kCOL_RAIL,
-                  kCOL_GRASS, kCOL_DASH, kROAD_TEXTURE_SIZE };
+enum RoadColumn {
+    kCOL_ASPHALT,
+    kCOL_LINE,
+    kCOL_GUTTER,
+    kCOL_VERGE,
+    kCOL_WALL,
+    kCOL_RAIL,
+    kCOL_GRASS,
+    kCOL_DASH,
+    kROAD_TEXTURE_SIZE
+};
 
 struct Point3
 {
@@ -43,8 +52,7 @@ class CollisionRows
 {
 public:
     explicit CollisionRows(const Course& course)
-        : m_mesh(course.road), m_rows(int(course.road.vertices.size() / kCOLUMNS)),
-          m_course(course)
+        : m_mesh(course.road), m_rows(int(course.road.vertices.size() / kCOLUMNS)), m_course(course)
     {}
     int count() const { return m_rows; }
     Point3 column(int row, int c) const
@@ -137,8 +145,8 @@ Point3 edgePoint(const CollisionRows& rows, int row, const BandEdge& e)
 std::vector<SceneryBand> crossSection(bool far)
 {
     const float wall = kCOLUMN_OFFSET[kCOLUMNS - 1]; // 7
-    const float lanes = kCOLUMN_OFFSET[7];            // 4
-    const float gutter = kCOLUMN_OFFSET[8];           // 4.5
+    const float lanes = kCOLUMN_OFFSET[7];           // 4
+    const float gutter = kCOLUMN_OFFSET[8];          // 4.5
     // The left half, outside in; the right half mirrors it.
     std::vector<SceneryBand> left;
     left.push_back({{kGROUND, -kGRASS_EDGE}, {kFOOT, -wall}, kCOL_GRASS, true});
@@ -210,12 +218,6 @@ uint32_t mixColour(uint32_t a, uint32_t b, float t)
     return out;
 }
 
-void putWord(std::string& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(char(value >> (8 * i) & 0xFFu));
-}
-
 } // namespace
 
 SkyColours skyColours(int set)
@@ -234,8 +236,8 @@ SkyColours skyColours(int set)
 
 std::vector<uint32_t> roadTexels()
 {
-    const uint32_t colours[kROAD_TEXTURE_SIZE] = {kASPHALT_COLOUR, kLINE_COLOUR,  kGUTTER_COLOUR,
-                                                  kVERGE_COLOUR,   kWALL_COLOUR,  kRAIL_COLOUR,
+    const uint32_t colours[kROAD_TEXTURE_SIZE] = {kASPHALT_COLOUR, kLINE_COLOUR, kGUTTER_COLOUR,
+                                                  kVERGE_COLOUR,   kWALL_COLOUR, kRAIL_COLOUR,
                                                   kGRASS_COLOUR,   kLINE_COLOUR};
     std::vector<uint32_t> texels;
     for (int row = 0; row < kROAD_TEXTURE_SIZE; ++row)
@@ -265,8 +267,8 @@ std::vector<SceneryPiece> roadPieces(const Course& course, bool far)
         std::vector<int> kept = {first};
         while (kept.back() < end) {
             int next = kept.back() + 1;
-            while (next < end && next + 1 - kept.back() <= kMAX_SPAN &&
-                   rows.straight(kept.back(), next + 1, tolerance))
+            while (next < end && next + 1 - kept.back() <= kMAX_SPAN
+                   && rows.straight(kept.back(), next + 1, tolerance))
                 ++next;
             kept.push_back(next);
         }
@@ -341,8 +343,10 @@ std::vector<SceneryPiece> hillPieces(const Course& course)
             const float u = columnU(shade, 4);
             const uint16_t at = uint16_t(p.vertices.size());
             p.vertices.push_back({hx, base + height, hz, u, 0.5f});
-            p.vertices.push_back({hx + std::cos(a0) * radius, base, hz + std::sin(a0) * radius, u, 0.5f});
-            p.vertices.push_back({hx + std::cos(a1) * radius, base, hz + std::sin(a1) * radius, u, 0.5f});
+            p.vertices.push_back(
+                {hx + std::cos(a0) * radius, base, hz + std::sin(a0) * radius, u, 0.5f});
+            p.vertices.push_back(
+                {hx + std::cos(a1) * radius, base, hz + std::sin(a1) * radius, u, 0.5f});
             for (uint16_t i : {at, uint16_t(at + 1), uint16_t(at + 2)})
                 p.indices.push_back(i);
         }
@@ -464,8 +468,8 @@ scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPi
         auto* array =
             geometry ? static_cast<_sSerial::_sVertexArrayPnCT*>(geometry->vertexArray) : nullptr;
         // Each shape must own its geometry: it is refilled here.
-        if (!array || list->primitiveList.getSize() == 0 || !list->primitiveList[0] ||
-            !geometries.insert(geometry).second) {
+        if (!array || list->primitiveList.getSize() == 0 || !list->primitiveList[0]
+            || !geometries.insert(geometry).second) {
             built = false;
             break;
         }
@@ -519,56 +523,6 @@ scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPi
     return bytes;
 }
 
-// ---- Visibility tables ----
-
-std::vector<PATH_POINT> tableSamples(const std::vector<PATH_POINT>& centre, uint32_t step)
-{
-    // As the course model's own computation samples the centre path.
-    std::vector<PATH_POINT> out;
-    for (size_t i = 1; step > 0 && i + 1 < centre.size(); i += step)
-        out.push_back(centre[i]);
-    return out;
-}
-
-std::string visibilityTable(uint32_t key, const std::vector<PATH_POINT>& samples,
-                            const std::vector<PATH_POINT>& candidates, float reach)
-{
-    std::string out;
-    putWord(out, key);
-    putWord(out, uint32_t(samples.size()));
-    for (const PATH_POINT& p : samples)
-        for (float f : {p.x, p.y, p.z}) {
-            uint32_t bits = 0;
-            std::memcpy(&bits, &f, 4);
-            putWord(out, bits);
-        }
-    putWord(out, uint32_t(samples.size()));
-    const size_t n = samples.size();
-    for (size_t j = 0; j < n; ++j) {
-        // The list serves the stretch from this point to the next.
-        const PATH_POINT& a = samples[j];
-        const PATH_POINT& b = samples[(j + 1) % n];
-        std::vector<std::pair<float, uint16_t>> seen;
-        for (size_t c = 0; c < candidates.size() && c < 0x10000; ++c) {
-            const auto flat = [&](const PATH_POINT& p) {
-                const float dx = candidates[c].x - p.x, dz = candidates[c].z - p.z;
-                return dx * dx + dz * dz;
-            };
-            const float near = std::min(flat(a), flat(b));
-            if (near <= reach * reach)
-                seen.push_back({flat(a), uint16_t(c)});
-        }
-        std::sort(seen.begin(), seen.end());
-        putWord(out, uint32_t(j));
-        putWord(out, uint32_t(seen.size()));
-        for (const auto& [d2, id] : seen) {
-            out.push_back(char(id & 0xFFu));
-            out.push_back(char(id >> 8));
-        }
-    }
-    return out;
-}
-
 // ---- The files ----
 
 namespace {
@@ -609,8 +563,9 @@ scenegen::Bytes gameTreeSceneFile()
                 header && header->shape.getSize() > 0 ? header->shape[0] : nullptr;
             _sSerial::_sDisplayList* list = shape ? shape->displayList : nullptr;
             _sSerial::_sGeometry* geometry = list ? list->geometry : nullptr;
-            auto* array = geometry ? static_cast<_sSerial::_sVertexArrayPnCT*>(geometry->vertexArray)
-                                   : nullptr;
+            auto* array = geometry
+                              ? static_cast<_sSerial::_sVertexArrayPnCT*>(geometry->vertexArray)
+                              : nullptr;
             _sSerial::_sVertexPnCT* v = array ? array->getRecords() : nullptr;
             if (!v) {
                 built = false;
@@ -643,7 +598,7 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
     const std::vector<SceneryPiece> farRoad = roadPieces(course, true);
     const std::vector<SceneryPiece> hills = hillPieces(course);
     const std::vector<uint32_t> road = roadTexels();
-    const std::vector<PATH_POINT> samples = tableSamples(course.centre, 4);
+    const std::vector<PATH_POINT> samples = visibilitySamples(course.centre);
     std::vector<NamedBytes> scenes, tables;
     std::vector<NamedBytes> settings = blenderFiles(course);
     std::set<std::string> named;
@@ -659,13 +614,14 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
             if (key == "ModelData") {
                 bytes = piecesScene(key, nearRoad, kROAD_TEXTURE_SIZE, kROAD_TEXTURE_SIZE, road);
                 const std::string table =
-                    visibilityTable(kOBJECT_TABLE_KEY, samples, pieceCentres(nearRoad), kNEAR_REACH);
+                    visibilityFile(kOBJECT_TABLE_KEY, samples, pieceCentres(nearRoad), kNEAR_REACH);
                 tables.push_back({name + ".tbl", table});
                 tables.push_back({name + ".wall.tbl", table});
             } else if (key == "LowestModelData") {
                 bytes = piecesScene(key, farRoad, kROAD_TEXTURE_SIZE, kROAD_TEXTURE_SIZE, road);
-                tables.push_back({name + ".tbl", visibilityTable(kOBJECT_TABLE_KEY, samples,
-                                                                 pieceCentres(farRoad), kFAR_REACH)});
+                tables.push_back(
+                    {name + ".tbl", visibilityFile(kOBJECT_TABLE_KEY, samples,
+                                                   pieceCentres(farRoad), kFAR_REACH)});
             } else if (key == "MountainModelData") {
                 bytes = piecesScene(key, hills, 4, 4, hillTexels(1.0f));
             } else if (key == "SpecularModelData") {
@@ -679,8 +635,9 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
                 bytes = piecesScene(key, skyPieces(sky), 4, 16, skyTexels({even, even}));
             } else if (key == "MirroredSkyModelData") {
                 // A fifth of the sky: the course specular map adds it to a dry frame whole.
-                bytes = piecesScene(key, skyPieces(sky), 4, 16,
-                                    skyTexels({scaleColour(sky.zenith, 0.2f), scaleColour(sky.horizon, 0.2f)}));
+                bytes = piecesScene(
+                    key, skyPieces(sky), 4, 16,
+                    skyTexels({scaleColour(sky.zenith, 0.2f), scaleColour(sky.horizon, 0.2f)}));
             } else if (key == "TreeModelData") {
                 bytes = gameTreeSceneFile();
             } else if (key == "GalleryModel") {
@@ -688,8 +645,9 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
             } else {
                 // A blender or a setting: the file of that name.
                 const std::string base = name.substr(name.rfind('/') + 1);
-                const auto found = std::find_if(settings.begin(), settings.end(),
-                                                [&](const NamedBytes& f) { return f.name == base; });
+                const auto found =
+                    std::find_if(settings.begin(), settings.end(),
+                                 [&](const NamedBytes& f) { return f.name == base; });
                 if (found == settings.end())
                     return {};
                 scenes.push_back({name, found->bytes});
@@ -714,12 +672,12 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
     for (const std::vector<PATH_VERTEX>& path : trees)
         for (const PATH_VERTEX& t : path)
             treeCentres.push_back({t.x, t.y, t.z, 0.0f});
-    const std::vector<PATH_POINT> treeSamples = tableSamples(course.centre, kTREE_TABLE_STEP);
-    tables.push_back({folder + "tree0.pth.tbl", visibilityTable(kTREE_TABLE_KEY, treeSamples,
-                                                                treeCentres, kTREE_SEEN_REACH)});
-    tables.push_back({folder + "tree0.pth.wall.tbl",
-                      visibilityTable(kTREE_TABLE_KEY, treeSamples, treeCentres,
-                                      kTREE_MODEL_REACH)});
+    const std::vector<PATH_POINT> treeSamples = visibilitySamples(course.centre, kTREE_TABLE_STEP);
+    tables.push_back({folder + "tree0.pth.tbl",
+                      visibilityFile(kTREE_TABLE_KEY, treeSamples, treeCentres, kTREE_SEEN_REACH)});
+    tables.push_back(
+        {folder + "tree0.pth.wall.tbl",
+         visibilityFile(kTREE_TABLE_KEY, treeSamples, treeCentres, kTREE_MODEL_REACH)});
     // The tables after the scenes: written later, never older than them.
     for (NamedBytes& t : tables)
         scenes.push_back(std::move(t));
@@ -755,8 +713,8 @@ bool writeCourseScenery(const gamedbgen::Model& model, const std::string& folder
             *error = "the cube or the ripple could not be built";
         return false;
     }
-    return writeWhole(folder + "/RENDERER/cube.efo", textOf(cube), error) &&
-           writeWhole(folder + "/DEMO/eff_raindrop_ripple_m.efo", textOf(ripple), error);
+    return writeWhole(folder + "/RENDERER/cube.efo", textOf(cube), error)
+           && writeWhole(folder + "/DEMO/eff_raindrop_ripple_m.efo", textOf(ripple), error);
 }
 
 bool writeSceneryArchive(const gamedbgen::Model& model, const std::string& folder,

@@ -83,17 +83,12 @@ scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPi
 // its lower half and asphalt over the upper (v repeats every kDASH_PERIOD metres).
 std::vector<uint32_t> roadTexels();
 
-// A visibility table (see course/model/cVisibleManager.h) over the sample points: per point the
-// candidates whose centre lies within `reach` (horizontally) of it or of the next point, nearest
-// first (equal distances by id).
-std::string visibilityTable(uint32_t key, const std::vector<PATH_POINT>& samples,
-                            const std::vector<PATH_POINT>& candidates, float reach);
-// The course-object sets' sample points (every 4th centre point from 1) and key (242).
+// The visibility tables (see course/model/cVisibleManager.h) are visibilityFile's: the
+// course-object sets' sampled as visibilitySamples does with key 242, the trees' every 6th
+// centre point with key 242 + 2 x 65536.
 constexpr uint32_t kOBJECT_TABLE_KEY = 242u;
-// The trees' sample points, every 6th centre point from 1, and key (242 + 2 x 65536).
 constexpr uint32_t kTREE_TABLE_STEP = 6;
 constexpr uint32_t kTREE_TABLE_KEY = 242u + ((kTREE_TABLE_STEP - 4u) & 0xFFu) * 65536u;
-std::vector<PATH_POINT> tableSamples(const std::vector<PATH_POINT>& centre, uint32_t step);
 // How far the tables reach: the near set's and its wall table's a little past the detail
 // distance of 300, the far set's every piece; trees seen within their far distance (400) and
 // drawn with models within their middle one (120), with room for a piece's or tree's size.

@@ -56,8 +56,8 @@ TEST(Scenery, TheRoadLiesOnTheCollision)
     for (const gamedbgen::CourseModel* record : kinds()) {
         SCOPED_TRACE(record->section);
         const coursegen::Course course = coursegen::buildCourse(*record);
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                          ("scenery_test_" + std::to_string(::getpid()));
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("scenery_test_" + std::to_string(::getpid()));
         std::string error;
         for (const coursegen::NamedBytes& f : coursegen::courseFiles(course))
             ASSERT_TRUE(coursegen::writeWhole((dir / f.name).string(), f.bytes, &error)) << error;
@@ -68,9 +68,9 @@ TEST(Scenery, TheRoadLiesOnTheCollision)
         // The drivable bands' colours: asphalt, lines, gutter, verge.
         const std::set<float> drivable = {roadU(0), roadU(1), roadU(2), roadU(3), roadU(7)};
         const std::vector<coursegen::SceneryPiece> pieces = coursegen::roadPieces(course, false);
-        ASSERT_EQ(pieces.size(), size_t((course.centre.size() + coursegen::kPIECE_ROWS - 1 -
-                                         (course.description.closed ? 0 : 1)) /
-                                        coursegen::kPIECE_ROWS));
+        ASSERT_EQ(pieces.size(), size_t((course.centre.size() + coursegen::kPIECE_ROWS - 1
+                                         - (course.description.closed ? 0 : 1))
+                                        / coursegen::kPIECE_ROWS));
         size_t probed = 0, triangles = 0;
         for (const coursegen::SceneryPiece& piece : pieces) {
             triangles += piece.indices.size() / 3;
@@ -78,7 +78,8 @@ TEST(Scenery, TheRoadLiesOnTheCollision)
                 const coursegen::SceneryVertex* v[3] = {&piece.vertices[piece.indices[t]],
                                                         &piece.vertices[piece.indices[t + 1]],
                                                         &piece.vertices[piece.indices[t + 2]]};
-                if (!drivable.count(v[0]->u) || !drivable.count(v[1]->u) || !drivable.count(v[2]->u))
+                if (!drivable.count(v[0]->u) || !drivable.count(v[1]->u)
+                    || !drivable.count(v[2]->u))
                     continue;
                 const float c[3] = {(v[0]->x + v[1]->x + v[2]->x) / 3.0f,
                                     (v[0]->y + v[1]->y + v[2]->y) / 3.0f,
@@ -88,7 +89,8 @@ TEST(Scenery, TheRoadLiesOnTheCollision)
                     << piece.state << " triangle " << t / 3;
                 // The collision's patches bend into the crease between the apron and the wall
                 // band: a few centimetres more there.
-                const bool verge = v[0]->u == roadU(3) || v[1]->u == roadU(3) || v[2]->u == roadU(3);
+                const bool verge =
+                    v[0]->u == roadU(3) || v[1]->u == roadU(3) || v[2]->u == roadU(3);
                 EXPECT_NEAR(result.vContact.y, c[1], verge ? 0.08f : 0.05f)
                     << piece.state << " triangle " << t / 3;
                 ++probed;
@@ -131,11 +133,13 @@ TEST(Scenery, EverySetOfEveryCourseNamesGeneratedFiles)
             // Ten scenes, two blenders and sixteen settings.
             EXPECT_EQ(named, 28u);
             EXPECT_NE(gamedbgen::modelSetFile(record, s, 0), "");
-            EXPECT_NE(gamedbgen::modelSetFile(record, s, 4).find(
-                          std::string("/") + (s == 0 ? "Day_Dry" : s == 1 ? "Day_Rain"
-                                                                 : s == 2 ? "Night_Dry"
-                                                                          : "Night_Rain") +
-                          "/DetailedSkyModelData.efo"),
+            EXPECT_NE(gamedbgen::modelSetFile(record, s, 4)
+                          .find(std::string("/")
+                                + (s == 0   ? "Day_Dry"
+                                   : s == 1 ? "Day_Rain"
+                                   : s == 2 ? "Night_Dry"
+                                            : "Night_Rain")
+                                + "/DetailedSkyModelData.efo"),
                       std::string::npos)
                 << "each set's own sky";
         }
@@ -199,15 +203,13 @@ TEST(Scenery, TablesListThePiecesWithinReachNearestFirst)
                     EXPECT_EQ(ids.size(), set.size());
                     continue;
                 }
-                // Each within reach of the stretch's first or last point.
-                const _sSerial::_sVector3d& next = points[(index + 1) % points.size()];
-                for (uint16_t id : ids) {
-                    const auto flat = [&](const _sSerial::_sVector3d& p) {
-                        const float dx = set[id].centre[0] - p.x, dz = set[id].centre[2] - p.z;
-                        return std::sqrt(dx * dx + dz * dz);
-                    };
-                    EXPECT_LE(std::min(flat(points[index]), flat(next)), table.reach) << id;
-                }
+                // Every piece within reach of the sample point, and no other.
+                size_t within = 0;
+                for (const coursegen::SceneryPiece& piece : set)
+                    within += std::hypot(piece.centre[0] - points[index].x,
+                                         piece.centre[2] - points[index].z)
+                              <= table.reach;
+                EXPECT_EQ(ids.size(), within) << index;
             }
         }
         // The trees' tables: key of step 6, every tree of both paths a candidate.

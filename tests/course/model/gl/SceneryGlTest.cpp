@@ -72,12 +72,14 @@ protected:
         s_root = folder;
         ASSERT_EQ(chdir(s_root.c_str()), 0);
         ASSERT_EQ(mkdir("data", 0755), 0);
-        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"),
+                  0);
         s_model = gamedbgen::makeModel(gamedbgen::SetSize::Full);
         std::string error;
         for (const gamedbgen::File& file : gamedbgen::textFiles(s_model))
             if (file.path == "COURSE/COURSE_DATA.ini") {
-                ASSERT_TRUE(coursegen::writeWhole("data/" + file.path, file.bytes, &error)) << error;
+                ASSERT_TRUE(coursegen::writeWhole("data/" + file.path, file.bytes, &error))
+                    << error;
             }
         ASSERT_TRUE(coursegen::writeCourseFiles(s_model, "data", &error)) << error;
         ASSERT_TRUE(coursegen::writeCourseScenery(s_model, "data", &error)) << error;
@@ -267,14 +269,13 @@ TEST_F(SceneryGlTest, EveryCourseLoadsItsTablesAndShowsItsRoadAndSky)
             SCOPED_TRACE(record.section + " " + kSets[s]);
             // Reverse on the odd sets: both directions' start lines.
             const bool reverse = s % 2 == 1;
-            const unsigned long code = index | (s % 2 ? kWET : 0) | (s >= 2 ? kNIGHT : 0) |
-                                       (reverse ? 1ul << cCourse::kDIRECTION_SHIFT : 0);
+            const unsigned long code = index | (s % 2 ? kWET : 0) | (s >= 2 ? kNIGHT : 0)
+                                       | (reverse ? 1ul << cCourse::kDIRECTION_SHIFT : 0);
             cCourseModel* model = create(code);
             ASSERT_NE(model, nullptr);
             ASSERT_TRUE(model->isCreated());
             expectTablesLoaded(index, code, *model, written);
-            const float start =
-                reverse ? record.checkpoints.back() : record.checkpoints.front();
+            const float start = reverse ? record.checkpoints.back() : record.checkpoints.front();
             chase(long(start), reverse);
             model->update();
             frame.beginPacketList();
@@ -291,13 +292,13 @@ TEST_F(SceneryGlTest, EveryCourseLoadsItsTablesAndShowsItsRoadAndSky)
             bool line = false;
             for (int x = 0; x < int(gltest::kWindowWidth) && !line; ++x) {
                 float lineLight = 0.0f;
-                line = scaledFrom(gltest::readPixel(x, 12), coursegen::kLINE_COLOUR, &lineLight) &&
-                       std::fabs(lineLight - roadLight) < 0.15f * roadLight;
+                line = scaledFrom(gltest::readPixel(x, 12), coursegen::kLINE_COLOUR, &lineLight)
+                       && std::fabs(lineLight - roadLight) < 0.15f * roadLight;
             }
             EXPECT_TRUE(line) << "an edge line";
             // The top centre: the set's sky, somewhere between its horizon and zenith colours.
-            const uint32_t sky = gltest::readPixel(int(gltest::kWindowWidth / 2),
-                                                   int(gltest::kWindowHeight) - 6);
+            const uint32_t sky =
+                gltest::readPixel(int(gltest::kWindowWidth / 2), int(gltest::kWindowHeight) - 6);
             const coursegen::SkyColours colours = coursegen::skyColours(s);
             bool onGradient = false;
             float skyLight = 0.0f;
