@@ -21,6 +21,11 @@
 #include "tools/coursegen/CourseGen.h"
 #include "tools/scenegen/SceneGen.h"
 
+namespace _sSerial {
+class _sShape;
+class _sShapeHeader;
+} // namespace _sSerial
+
 namespace coursegen {
 
 enum ObjectSet {
@@ -126,6 +131,11 @@ bool writeSelectorObjects(const std::string& folder, std::string* error);
 // of the test course.
 std::vector<NamedBytes> viewerCourseFiles();
 bool writeViewerCourses(const std::string& folder, std::string* error);
+// The bounds the model's culling and depth read, set on a header and its one shape from the
+// corners of the box round its vertices.
+void setShapeBounds(_sSerial::_sShapeHeader* header, _sSerial::_sShape* shape, const float lo[3],
+                    const float hi[3]);
+
 // ---- Course maps ----
 
 // The race's navigation map of a course: one shape header holding a flat opaque ribbon

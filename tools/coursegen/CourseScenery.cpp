@@ -508,15 +508,7 @@ scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPi
                 hi[k] = std::max(hi[k], at[k]);
             }
         }
-        const float half[3] = {(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f,
-                               (hi[2] - lo[2]) * 0.5f};
-        header->BBoxCenter = {lo[0] + half[0], lo[1] + half[1], lo[2] + half[2]};
-        header->BBoxSize = {2.0f * half[0], 2.0f * half[1], 2.0f * half[2]};
-        header->BSphere = {header->BBoxCenter.x, header->BBoxCenter.y, header->BBoxCenter.z,
-                           std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2])};
-        shape->BBoxCenter = header->BBoxCenter;
-        shape->BBoxSize = header->BBoxSize;
-        shape->BSphere = header->BSphere;
+        setShapeBounds(header, shape, lo, hi);
     }
     scenegen::Bytes bytes = built ? scenegen::serializeScene(db) : scenegen::Bytes();
     db->unlink();
@@ -690,22 +682,38 @@ bool archivedSceneryFile(const std::string& name)
     return endsWith(name, ".efo");
 }
 
-bool writeCourseScenery(const gamedbgen::Model& model, const std::string& folder,
-                        std::string* error)
+namespace {
+
+// The scenery files of every course of the model whose sets are complete; false with a reason.
+bool allSceneryFiles(const gamedbgen::Model& model, std::vector<NamedBytes>* out,
+                     std::string* error)
 {
     for (const gamedbgen::CourseModel& record : model.courses) {
         if (!record.completeSets || record.checkpoints.size() < 2)
             continue;
-        const std::vector<NamedBytes> files = courseSceneryFiles(record);
+        std::vector<NamedBytes> files = courseSceneryFiles(record);
         if (files.empty()) {
             if (error)
                 *error = "the scenery of " + record.section + " could not be built";
             return false;
         }
-        for (const NamedBytes& file : files)
-            if (!writeWhole(folder + "/" + file.name, file.bytes, error))
-                return false;
+        for (NamedBytes& file : files)
+            out->push_back(std::move(file));
     }
+    return true;
+}
+
+} // namespace
+
+bool writeCourseScenery(const gamedbgen::Model& model, const std::string& folder,
+                        std::string* error)
+{
+    std::vector<NamedBytes> files;
+    if (!allSceneryFiles(model, &files, error))
+        return false;
+    for (const NamedBytes& file : files)
+        if (!writeWhole(folder + "/" + file.name, file.bytes, error))
+            return false;
     const scenegen::Bytes cube = scenegen::writeScene(unitCubeScene());
     const scenegen::Bytes ripple = scenegen::writeScene(rippleScene());
     if (cube.empty() || ripple.empty()) {
@@ -727,19 +735,12 @@ bool writeSceneryArchive(const gamedbgen::Model& model, const std::string& folde
         entry.data.assign(file.bytes.begin(), file.bytes.end());
         spec.entries.push_back(std::move(entry));
     };
-    for (const gamedbgen::CourseModel& record : model.courses) {
-        if (!record.completeSets || record.checkpoints.size() < 2)
-            continue;
-        const std::vector<NamedBytes> files = courseSceneryFiles(record);
-        if (files.empty()) {
-            if (error)
-                *error = "the scenery of " + record.section + " could not be built";
-            return false;
-        }
-        for (const NamedBytes& file : files)
-            if (archivedSceneryFile(file.name))
-                add(file);
-    }
+    std::vector<NamedBytes> files;
+    if (!allSceneryFiles(model, &files, error))
+        return false;
+    for (const NamedBytes& file : files)
+        if (archivedSceneryFile(file.name))
+            add(file);
     const std::vector<NamedBytes> maps = courseMapFiles(model);
     if (maps.empty()) {
         if (error)
