@@ -356,7 +356,7 @@ std::vector<SceneryPiece> hillPieces(const Course& course)
     return out;
 }
 
-std::vector<SceneryPiece> skyPieces(const SkyColours& /*colours*/)
+std::vector<SceneryPiece> skyPieces()
 {
     // Heights of the rings and the texture rows (of 16) they take; the colours are the texture's.
     constexpr float kRADIUS = 540.0f;
@@ -621,14 +621,14 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
             } else if (key == "MirroredModelData") {
                 bytes = piecesScene(key, hills, 4, 4, hillTexels(0.2f));
             } else if (key == "DetailedSkyModelData") {
-                bytes = piecesScene(key, skyPieces(sky), 4, 16, skyTexels(sky));
+                bytes = piecesScene(key, skyPieces(), 4, 16, skyTexels(sky));
             } else if (key == "SpecularSkyModelData") {
                 const uint32_t even = mixColour(sky.zenith, sky.horizon, 0.5f);
-                bytes = piecesScene(key, skyPieces(sky), 4, 16, skyTexels({even, even}));
+                bytes = piecesScene(key, skyPieces(), 4, 16, skyTexels({even, even}));
             } else if (key == "MirroredSkyModelData") {
                 // A fifth of the sky: the course specular map adds it to a dry frame whole.
                 bytes = piecesScene(
-                    key, skyPieces(sky), 4, 16,
+                    key, skyPieces(), 4, 16,
                     skyTexels({scaleColour(sky.zenith, 0.2f), scaleColour(sky.horizon, 0.2f)}));
             } else if (key == "TreeModelData") {
                 bytes = gameTreeSceneFile();

@@ -70,13 +70,13 @@ struct SceneryPiece
 std::vector<SceneryPiece> roadPieces(const Course& course, bool far);
 // Hills round the course: a ring of eight-sided cones, their sides shaded by the way they face.
 std::vector<SceneryPiece> hillPieces(const Course& course);
-// The sky: an open cylinder round the camera, capped, its texture a column from the horizon's
-// colour up to the zenith's.
-std::vector<SceneryPiece> skyPieces(const SkyColours& colours);
+// The sky: an open cylinder of radius 540 round the camera, capped; its texture coordinates climb
+// a 4 x 16 texture from the horizon's rows (at and below the horizon) to the zenith's.
+std::vector<SceneryPiece> skyPieces();
 
 // A scene of pieces: one skeleton each, one bone at the origin carrying one shape on the course
-// shader "bg", textured by one texture of textureTexels (width x height, 0xAARRGGBB from the
-// bottom row). Empty when it cannot be built.
+// shader "bg", all textured by one texture of the texels given (width x height, 0xAARRGGBB from
+// the bottom row). Empty when it cannot be built.
 scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPiece>& pieces,
                             uint32_t width, uint32_t height, const std::vector<uint32_t>& texels);
 // The road's texture: 8 x 8, a column per colour above; column 7 the centre line, white over
