@@ -28,7 +28,7 @@
 # server when there is no display, since some of them draw.
 # `bash scripts/run.sh data` builds the data generators and writes ./data/ instead, by
 # scripts/write_data.sh: the game databases' records, below data/COURSE/ the files of the courses
-# they name (and the mountain road's course-object scenery, with data/RENDERER/cube.efo), the
+# they name (and every course's scenery and visibility tables, with data/RENDERER/cube.efo), the
 # renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/), below data/SOUND/
 # the cars' cue sheets and the named cues' archive sheet torv4.qko with its archive, the attract
 # movie and the attract mix with its clips and its scene character's tracks in data/ADVERTISE/

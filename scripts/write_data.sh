@@ -6,8 +6,8 @@
 #     write_data.sh TOOLS
 #
 # ./data/ gets the game databases' records, below data/COURSE/ the files of the courses they
-# name (and the mountain road's course-object scenery and the course viewer's default test
-# course), the renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/),
+# name (every course's scenery in every time of day and weather, with the visibility tables
+# the race would otherwise compute at its load, and the course viewer's default test course), the renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/),
 # below data/SOUND/ the cars' cue sheets and the named cues' archive, the attract movie and mix
 # in data/ADVERTISE/, below data/VELOTRA/ the 2D layouts with the loading pictures, below
 # data/FONT/ the outline fonts and data/TEST/size22_font.sfz, below data/Shader/ the compiled

@@ -1,9 +1,9 @@
 // coursegen: writes the course files of gamedbgen's courses (the full set, or the small set with
 // --small) below a data folder, as data/COURSE/<section>/..., or with --seeds the fuzz seeds of
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
-// cameras' two courses (paths and corners) below a data folder, or with --objects the mountain
-// road's Day_Dry course-object scenery with its blender files, its trees, spectators and the
-// rain ripple, every course's map (COURSE/<section>/navimap.nav), the car selection's stand with
+// cameras' two courses (paths and corners) below a data folder, or with --objects the full set's
+// scenery (every course's road, hills, skies, blender files, trees, spectators and visibility
+// tables in every time of day and weather) and the rain ripple, every course's map (COURSE/<section>/navimap.nav), the car selection's stand with
 // its four settings, the developer course viewer's default test course
 // (TEST/VIEWER/COURSE/<time>_<weather>/) and the occlusion queries' unit cube below a data
 // folder, and "COURSE.xaf" with that scenery and the maps added to gamedbgen's entries.
@@ -14,7 +14,7 @@
 #include "core/morvane/System.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/coursegen/CourseObjects.h"
-#include "tools/coursegen/CourseTrees.h"
+#include "tools/coursegen/CourseScenery.h"
 #include "tools/gamedbgen/GameDbGen.h"
 
 namespace {
@@ -50,19 +50,13 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--objects") == 0) {
         // The scene classes write the scenery: the object system runs for the call.
         morvane::System::initializeSystem(0, nullptr);
-        const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
-        const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
-        // The archive holds gamedbgen's full set of entries, as gamedbgen writes it, and the
-        // scenery.
-        const bool written =
-            coursegen::writeCourseObjects(kirimi, "KIRIMI", argv[2], &error) &&
-            coursegen::writeCourseTrees(kirimi, "KIRIMI", argv[2], &error) &&
-            coursegen::writeCourseMaps(gamedbgen::makeModel(gamedbgen::SetSize::Full), argv[2],
-                                       &error) &&
-            coursegen::writeSelectorObjects(argv[2], &error) &&
-            coursegen::writeViewerCourses(argv[2], &error) &&
-            coursegen::writeCourseArchive(gamedbgen::makeModel(gamedbgen::SetSize::Full), kirimi,
-                                          "KIRIMI", argv[2], &error);
+        // The game's data: the full set, every course with its scenery in every set.
+        const gamedbgen::Model full = gamedbgen::makeModel(gamedbgen::SetSize::Full);
+        const bool written = coursegen::writeCourseScenery(full, argv[2], &error) &&
+                             coursegen::writeCourseMaps(full, argv[2], &error) &&
+                             coursegen::writeSelectorObjects(argv[2], &error) &&
+                             coursegen::writeViewerCourses(argv[2], &error) &&
+                             coursegen::writeSceneryArchive(full, argv[2], &error);
         morvane::System::terminateSystem();
         if (!written) {
             std::fprintf(stderr, "coursegen: %s\n", error.c_str());

@@ -110,19 +110,24 @@ scenegen::Bytes courseMapScene(const Course& course)
     list->polygonNumber = triangles;
     list->primitiveList[0]->primitiveNumber = triangles;
     list->primitiveList[0]->indexNumber = triangles * 3;
-    // The bounds the model's culling and depth read: the whole ribbon.
-    const float half[3] = {(high[0] - low[0]) * 0.5f, (high[1] - low[1]) * 0.5f,
-                           (high[2] - low[2]) * 0.5f};
-    header->BBoxCenter = {low[0] + half[0], low[1] + half[1], low[2] + half[2]};
+    // The bounds: the whole ribbon.
+    setShapeBounds(header, shape, low, high);
+    scenegen::Bytes bytes = scenegen::serializeScene(db);
+    db->unlink();
+    return bytes;
+}
+
+void setShapeBounds(_sSerial::_sShapeHeader* header, _sSerial::_sShape* shape, const float lo[3],
+                    const float hi[3])
+{
+    const float half[3] = {(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f};
+    header->BBoxCenter = {lo[0] + half[0], lo[1] + half[1], lo[2] + half[2]};
     header->BBoxSize = {2.0f * half[0], 2.0f * half[1], 2.0f * half[2]};
     header->BSphere = {header->BBoxCenter.x, header->BBoxCenter.y, header->BBoxCenter.z,
                        std::sqrt(half[0] * half[0] + half[1] * half[1] + half[2] * half[2])};
     shape->BBoxCenter = header->BBoxCenter;
     shape->BBoxSize = header->BBoxSize;
     shape->BSphere = header->BSphere;
-    scenegen::Bytes bytes = scenegen::serializeScene(db);
-    db->unlink();
-    return bytes;
 }
 
 std::vector<NamedBytes> courseMapFiles(const gamedbgen::Model& model)

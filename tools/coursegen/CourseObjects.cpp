@@ -14,7 +14,6 @@ namespace coursegen {
 namespace {
 
 constexpr uint32_t kKEY = 242;
-constexpr float kSEEN = 300.0f;        // visibility files list candidates this near
 constexpr int kOBJECT_SPACING = 25;    // centre points between two roadside objects
 constexpr float kROADSIDE = 12.0f;     // metres left of the centre line
 constexpr int kHILL_POINT = 300;
@@ -214,16 +213,16 @@ scenegen::SceneSpec unitCubeScene()
 
 // ---- Visibility files ----
 
-std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre)
+std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre, uint32_t step)
 {
     std::vector<PATH_POINT> out;
-    for (size_t i = 1; i + 1 < centre.size(); i += 4)
+    for (size_t i = 1; step > 0 && i + 1 < centre.size(); i += step)
         out.push_back(centre[i]);
     return out;
 }
 
 std::string visibilityFile(uint32_t key, const std::vector<PATH_POINT>& samples,
-                           const std::vector<PATH_POINT>& candidates)
+                           const std::vector<PATH_POINT>& candidates, float reach)
 {
     std::string out;
     put32(out, key);
@@ -239,7 +238,7 @@ std::string visibilityFile(uint32_t key, const std::vector<PATH_POINT>& samples,
         for (size_t c = 0; c < candidates.size() && c < 0x10000; ++c) {
             const float dx = candidates[c].x - samples[j].x, dz = candidates[c].z - samples[j].z;
             const float d2 = dx * dx + dz * dz;
-            if (d2 <= kSEEN * kSEEN)
+            if (d2 <= reach * reach)
                 seen.push_back({d2, uint16_t(c)});
         }
         std::sort(seen.begin(), seen.end());

@@ -21,6 +21,11 @@
 #include "tools/coursegen/CourseGen.h"
 #include "tools/scenegen/SceneGen.h"
 
+namespace _sSerial {
+class _sShape;
+class _sShapeHeader;
+} // namespace _sSerial
+
 namespace coursegen {
 
 enum ObjectSet {
@@ -75,12 +80,13 @@ scenegen::SceneSpec unitCubeScene();
 
 // ---- Visibility files ----
 
-// The sampling of the course-object sets: centre points 1, 5, 9, ... below the last.
-std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre);
-// A visibility file: key, the points, and one list per sample of the candidates within 300
+// The sampling of the course-object sets, as the course model's own computation samples: centre
+// points 1, 5, 9, ... below the last (the trees': every 6th, step 6).
+std::vector<PATH_POINT> visibilitySamples(const std::vector<PATH_POINT>& centre, uint32_t step = 4);
+// A visibility file: key, the points, and one list per sample of the candidates within `reach`
 // units (horizontal), nearest first (equal distances by id).
 std::string visibilityFile(uint32_t key, const std::vector<PATH_POINT>& samples,
-                           const std::vector<PATH_POINT>& candidates);
+                           const std::vector<PATH_POINT>& candidates, float reach = 300.0f);
 
 struct VisibilityVariant
 {
@@ -125,6 +131,11 @@ bool writeSelectorObjects(const std::string& folder, std::string* error);
 // of the test course.
 std::vector<NamedBytes> viewerCourseFiles();
 bool writeViewerCourses(const std::string& folder, std::string* error);
+// The bounds the model's culling and depth read, set on a header and its one shape from the
+// corners of the box round its vertices.
+void setShapeBounds(_sSerial::_sShapeHeader* header, _sSerial::_sShape* shape, const float lo[3],
+                    const float hi[3]);
+
 // ---- Course maps ----
 
 // The race's navigation map of a course: one shape header holding a flat opaque ribbon

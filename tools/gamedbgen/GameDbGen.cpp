@@ -464,9 +464,16 @@ Model makeModel(SetSize size)
 {
     Model m = size == SetSize::Small ? makeSmall() : makeFull();
     numberCars(m);
-    // The mountain road coursegen writes the scenery of.
+    // The mountain road coursegen writes the scenery of; in the full set, the game's, every
+    // course with a road, in every time of day and weather.
     if (!m.courses.empty())
         m.courses[0].scenery = true;
+    if (size == SetSize::Full)
+        for (CourseModel& c : m.courses)
+            if (!c.checkpoints.empty()) {
+                c.scenery = c.completeSets = true;
+                c.rainSet = c.nightSets = true;
+            }
     CourseModel selector;
     selector.key = kSELECTOR_KEY;
     selector.section = kSELECTOR;
@@ -485,7 +492,9 @@ Model makeModel(SetSize size)
         borun.laps = 0;
         borun.nightSets = true;
         borun.timeSections = false;
-        borun.scenery = false;
+        // Its night scenes of its own: the scene plays at night.
+        borun.scenery = borun.completeSets;
+        borun.ownNightScenes = borun.completeSets;
         m.courses.push_back(borun);
     }
     return m;
@@ -610,6 +619,13 @@ std::string modelSetFile(const CourseModel& c, int set, int field)
     const bool setting = !blender && (key.rfind("Race", 0) == 0 || key.rfind("Demo", 0) == 0);
     if (!scene && !blender && !setting)
         return std::string();
+    if (c.completeSets) {
+        const bool sky = key.find("Sky") != std::string::npos;
+        const char* folder = !scene || sky            ? kSets[set]
+                             : set >= 2 && c.ownNightScenes ? "Night_Dry"
+                                                          : "Day_Dry";
+        return folderFile(folder, key + (scene ? ".efo" : blender ? ".cbs" : ".ssf"));
+    }
     if (set == 1 && key == "MirroredModelData")
         return folderFile("Day_Rain", key + ".efo"); // never written
     if (set == 2 && key == "SpecularModelData")

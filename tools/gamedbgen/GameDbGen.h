@@ -77,6 +77,11 @@ struct CourseModel
     bool nightSets = false;    // "Night_Dry" and "Night_Rain" sections of their own
     bool timeSections = false; // its four condition sections in the settings file
     bool scenery = false;      // its model sets name the scenery tools/coursegen writes
+    // Scenery in every set a player can pick (the full set's courses): the scenes shared by the
+    // four sets, each set's skies, blender and settings in its own folder. Without it a course
+    // with scenery keeps the small set's layout, whose gaps the course model's tests load.
+    bool completeSets = false;
+    bool ownNightScenes = false; // the night sets' shared scenes in "Night_Dry/" (the attract scene's)
     bool stand = false;        // the car selection's stand: only its stand and four settings
 };
 
