@@ -1,5 +1,6 @@
 #include "anim/SceneObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -28,11 +29,12 @@ Animation* allocateAnimation()
 
 SceneObject::SceneObject(_sSceneManager* manager, _sSerial::_sSceneDatabase* database, bool culling,
                          uint32_t skeletonIndex, uint32_t resourceTableSize, uint32_t blendNumber,
-                         uint32_t /*perBoneBlendNumber*/)
+                         uint32_t perBoneBlendNumber)
     : _pSceneManager(manager), _pSceneDatabase(database), _resources(resourceTableSize),
       _bCulling(culling)
 {
     _blendList.reserve(blendNumber);
+    _perBoneList.reserve(perBoneBlendNumber);
     if (!database)
         return;
     const int skeletons = database->skeleton.getSize();
@@ -57,6 +59,8 @@ void SceneObject::destroy()
     _resources.clear();
     _nameMap.clear();
     _blendList.clear();
+    _perBoneList.clear();
+    _perBoneClosed = 0;
     for (_sTree* tree : _trees) {
         tree->destroy();
         delete tree;
@@ -72,11 +76,7 @@ void SceneObject::destroyAnimation(Resource* resource)
     if (!animation)
         return;
     removePlayingAnimation(animation, 0);
-    for (size_t i = 0; i < _blendList.size();)
-        if (_blendList[i].animation == animation)
-            _blendList.erase(_blendList.begin() + long(i));
-        else
-            ++i;
+    removeBlendEntries(animation);
     delete animation;
     resource->animation = nullptr;
 }
@@ -215,6 +215,37 @@ void SceneObject::addAnimBlend(Animation* animation, float weight)
     animation->_state = Animation::kSTATE_BLEND;
 }
 
+void SceneObject::addAnimBlend(Animation* animation, float weight, float extra,
+                               unsigned short bone)
+{
+    if (!animation)
+        return;
+    _perBoneList.push_back({animation, weight, extra, bone});
+    animation->_state = Animation::kSTATE_BLEND;
+}
+
+void SceneObject::endAnimBlendSettingPerBone()
+{
+    _perBoneClosed = _perBoneList.size();
+}
+
+void SceneObject::removeBlendEntries(const Animation* animation)
+{
+    std::erase_if(_blendList, [animation](const BlendEntry& e) { return e.animation == animation; });
+    // The closed entries stay ahead of the open ones.
+    size_t kept = 0;
+    size_t closed = 0;
+    for (size_t i = 0; i < _perBoneList.size(); ++i) {
+        if (_perBoneList[i].animation == animation)
+            continue;
+        if (i < _perBoneClosed)
+            ++closed;
+        _perBoneList[kept++] = _perBoneList[i];
+    }
+    _perBoneList.resize(kept);
+    _perBoneClosed = closed;
+}
+
 namespace {
 
 // The weighted sums of the poses one node receives from the blended animations.
@@ -226,17 +257,24 @@ struct BlendSum
     float weight = 0.0f;
 };
 
+// What one animation gives the mix: a weight at every node, and weights at single bones.
 struct BlendContext
 {
     std::map<_sSceneNode*, BlendSum>* sums;
-    float weight;
+    float whole;
+    const std::vector<std::pair<uint16_t, float>>* bones;
 };
 
 void addPose(_sSceneNode* node, const NodePose& pose, void* context)
 {
     auto* blend = static_cast<BlendContext*>(context);
+    float w = blend->whole;
+    for (const auto& [bone, weight] : *blend->bones)
+        if (node->getID() == bone)
+            w += weight;
+    if (!(w > 0.0f))
+        return;
     BlendSum& sum = (*blend->sums)[node];
-    const float w = blend->weight;
     // Rotations are summed on the side of the first one received: q and -q are one rotation,
     // and a sum across the sides would cancel.
     const float side = sum.q.dot(pose.q) < 0.0f ? -w : w;
@@ -251,14 +289,35 @@ void addPose(_sSceneNode* node, const NodePose& pose, void* context)
 
 void SceneObject::runBlending()
 {
-    if (_blendList.empty())
+    if (_blendList.empty() && _perBoneClosed == 0)
         return;
+    // Each blended animation is evaluated and steps once, however many entries name it.
+    std::vector<Animation*> animations;
+    const auto note = [&animations](Animation* a) {
+        if (std::find(animations.begin(), animations.end(), a) == animations.end())
+            animations.push_back(a);
+    };
+    for (const BlendEntry& entry : _blendList)
+        note(entry.animation);
+    for (size_t i = 0; i < _perBoneClosed; ++i)
+        note(_perBoneList[i].animation);
+
     std::map<_sSceneNode*, BlendSum> sums;
-    for (const BlendEntry& entry : _blendList) {
-        Animation* animation = entry.animation;
+    std::vector<std::pair<uint16_t, float>> bones;
+    for (Animation* animation : animations) {
         // A weight of 0 or less (or NaN) adds nothing; the animation still moves on.
-        if (entry.weight > 0.0f) {
-            BlendContext context{&sums, entry.weight};
+        float whole = 0.0f;
+        for (const BlendEntry& entry : _blendList)
+            if (entry.animation == animation && entry.weight > 0.0f)
+                whole += entry.weight;
+        bones.clear();
+        for (size_t i = 0; i < _perBoneClosed; ++i) {
+            const PerBoneEntry& entry = _perBoneList[i];
+            if (entry.animation == animation && entry.weight > 0.0f)
+                bones.emplace_back(entry.bone, entry.weight);
+        }
+        if (whole > 0.0f || !bones.empty()) {
+            BlendContext context{&sums, whole, &bones};
             animation->evaluatePoses(addPose, &context);
             animation->updateCustomParameterSet();
         }
@@ -276,6 +335,8 @@ void SceneObject::runBlending()
         writePose(node, pose);
     }
     _blendList.clear();
+    _perBoneList.erase(_perBoneList.begin(), _perBoneList.begin() + long(_perBoneClosed));
+    _perBoneClosed = 0;
 }
 
 // ---- Per frame ----
@@ -369,6 +430,8 @@ void SceneObject::destroyAllAnimation()
         destroyAnimation(&resource);
     _playingMap.clear();
     _blendList.clear();
+    _perBoneList.clear();
+    _perBoneClosed = 0;
 }
 
 // ---- Copy ----
@@ -382,6 +445,7 @@ SceneObject* SceneObject::clone() const
     copy->_bIncludeEndFrame = _bIncludeEndFrame;
     copy->_bCulling = _bCulling;
     copy->_blendList.reserve(_blendList.capacity());
+    copy->_perBoneList.reserve(_perBoneList.capacity());
     copy->_nameMap = _nameMap;
     for (const _sTree* tree : _trees) {
         auto* made = new _sTree;

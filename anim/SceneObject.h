@@ -8,8 +8,7 @@
 //
 // Constructor arguments beyond the manager, database and skeleton: culling switches the trees'
 // frustum culling on; blendNumber is the room reserved for the blend list (it grows past it when
-// more are entered); perBoneBlendNumber is the room of per-bone blend entries, which this scene
-// object does not offer (only the whole-animation blend), so it is accepted and unused. The
+// more are entered); perBoneBlendNumber is the same for the per-bone blend entries. The
 // scene object owns its trees and animations, not the databases (they stay registered while it
 // lives), nor its skeleton filter. Main thread only.
 #include <cstdint>
@@ -82,7 +81,20 @@ public:
     // Enters animation with its weight into this frame's blend list and puts it in the blend
     // state. The list is consumed by the next update(), so callers enter their blend every frame.
     void addAnimBlend(Animation* animation, float weight);
+    // The per-bone form: the animation's pose enters the blend at one bone only (the node whose
+    // id is bone, in every tree), with weight, beside what the whole-animation entries give that
+    // node. The entries of one setting wait until endAnimBlendSettingPerBone closes it, so that
+    // a half-made setting never mixes; an update mixes the closed entries and consumes them.
+    // `extra` is kept with the entry; the mix does not read it.
+    void addAnimBlend(Animation* animation, float weight, float extra, unsigned short bone);
+    void endAnimBlendSettingPerBone();
     uint32_t getBlendNumber() const { return uint32_t(_blendList.size()); }
+    // Per-bone entries closed and waiting for the update, and entered since the last close.
+    uint32_t getPerBoneBlendNumber() const { return uint32_t(_perBoneClosed); }
+    uint32_t getOpenPerBoneBlendNumber() const
+    {
+        return uint32_t(_perBoneList.size() - _perBoneClosed);
+    }
 
     // ---- Per frame ----
     // Plays the playing animations in id order, then the blending, then updates the trees.
@@ -137,11 +149,19 @@ private:
         Animation* animation;
         float weight;
     };
+    struct PerBoneEntry
+    {
+        Animation* animation;
+        float weight;
+        float extra;
+        uint16_t bone;
+    };
 
     SceneObject() = default;
     Animation* setResource(unsigned long id, AnimDatabase* database, Animation* animation);
     void destroyAnimation(Resource* resource);
     void runBlending();
+    void removeBlendEntries(const Animation* animation);
     std::vector<Animation::MatchingTableElement> matchingTable(const AnimDatabase* database,
                                                                int search) const;
 
@@ -153,6 +173,9 @@ private:
     std::map<std::string, uint16_t> _nameMap;
     PlayingMap _playingMap;
     std::vector<BlendEntry> _blendList;
+    // The closed settings first (_perBoneClosed entries), then the open one.
+    std::vector<PerBoneEntry> _perBoneList;
+    size_t _perBoneClosed = 0;
     bool _bCulling = false;
 };
 

@@ -249,8 +249,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     a->stop(value);
                 break;
             case 6:
-                if (a)
+                // The high bit picks the per-bone form (bones 0-3, the next bit closes the
+                // setting); an open setting may outlive updates and replacements.
+                if (a && (op & 0x80)) {
+                    object.addAnimBlend(a, float((op >> 4) & 7) / 7.0f, 0.0f,
+                                        uint16_t((op >> 4) & 3));
+                    if (op & 0x40)
+                        object.endAnimBlendSettingPerBone();
+                } else if (a) {
                     object.addAnimBlend(a, float(op >> 4) / 15.0f);
+                }
                 _sSystem::ulUserExecuteStartTime += kFRAME_MS;
                 object.update();
                 break;

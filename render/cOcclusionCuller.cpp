@@ -6,16 +6,22 @@
 #include <GL/glext.h>
 
 #include "engine/database/opengl/sTexture.h"
+#include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
+#include "engine/render/gl/sPixelShader.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sSceneFrameBuffer.h"
 #include "engine/render/gl/sSceneState.h"
+#include "engine/render/gl/sShader.h"
+#include "engine/render/gl/sShaderConstantTable.h"
 #include "engine/render/gl/sShaderManager.h"
+#include "engine/render/gl/sVertexShader.h"
 #include "engine/render/sScene.h"
 #include "engine/scene/scene/sCamera.h"
 #include "engine/scene/scene/sModel.h"
 #include "engine/scene/scene/sSceneManager.h"
 #include "render/cRenderer.h"
+#include "render/shaders/cShaderUtility.h"
 
 using _sSerial::_sMatrix44;
 using _sSerial::_sVector3d;
@@ -65,7 +71,38 @@ uint64_t glResult(uint32_t id)
 const sQueryApi kGlQueryApi = {&glGenerate, &glDestroy,     &glBeginSamples, &glEndSamples,
                                &glBeginTime, &glEndTime,    &glIsAvailable,  &glResult};
 
-// The eight corners of a shape's box (its sphere when the box is empty), as the shadow
+// The constant tables of the proxy shader's two programs (null when it has none).
+_sShaderConstantTable* vertexTable(const _sShader* shader)
+{
+    return shader && shader->getVertexShader() ? shader->getVertexShader()->getShaderConstTable()
+                                               : nullptr;
+}
+_sShaderConstantTable* pixelTable(const _sShader* shader)
+{
+    return shader && shader->getPixelShader() ? shader->getPixelShader()->getShaderConstTable()
+                                              : nullptr;
+}
+
+void setRegister(_sShaderConstantTable* table, int32_t index, const _sMatrix44& matrix)
+{
+    _sShaderConstantTable::ShaderParam param;
+    param.index = index;
+    table->setMatrix44(param, false, matrix);
+}
+
+// The proxy of a model: the display list of every shape of its shape header, with the shader's
+// position transform loaded by the caller.
+void drawShapeProxy(const _sSerial::_sShapeHeader* header)
+{
+    _sRender::setCurrentModel(nullptr);
+    for (int i = 0; i < header->shape.getSize(); ++i)
+        if (const _sSerial::_sShape* shape = header->shape[i])
+            if (shape->displayList)
+                _sRender::loadDisplayList(shape->displayList, nullptr);
+}
+
+// Without the proxy shader (its programs missing from the data), the eight corners of a
+// shape's box (its sphere when the box is empty) stand in, drawn fixed-function. (its sphere when the box is empty), as the shadow
 // clippers take them.
 void drawBoxProxy(const _sSerial::_sShapeHeader* header)
 {
@@ -228,12 +265,17 @@ cOcclusionCuller::cOcclusionCuller()
 cOcclusionCuller::~cOcclusionCuller()
 {
     destroy();
-    --s_ulReferenceNumber;
+    // The shader belongs to the shader manager, which may go before the next culler comes
+    // (a renderer made again): the next first culler looks it up anew.
+    if (--s_ulReferenceNumber == 0)
+        s_pShader = nullptr;
 }
 
 void cOcclusionCuller::initialize(uint32_t width, uint32_t height, uint32_t capacity)
 {
     destroy();
+    if (s_ulReferenceNumber == 1 && s_pShader == nullptr)
+        createShader();
     m_pColour = _sSerial::_sTexture::_create();
     m_pDepth = _sSerial::_sTexture::_create();
     if (m_pColour != nullptr && m_pDepth != nullptr && width > 0 && height > 0 &&
@@ -261,6 +303,35 @@ void cOcclusionCuller::initialize(uint32_t width, uint32_t height, uint32_t capa
     m_ulCapacity = capacity;
     m_ulEntryNumber = 0;
     m_ulVisibleModels = m_ulVisibleEntries = 0;
+}
+
+void cOcclusionCuller::createShader()
+{
+    s_pShader = cShaderUtility::createShader(
+        "occlusionCuller", "vd_P", "occlusionCuller_v", "./data/Shader/occlusionCuller_v.fx",
+        "occlusionCuller_p", "./data/Shader/occlusionCuller_p.fx", CG_PROFILE_UNKNOWN,
+        CG_PROFILE_UNKNOWN, false);
+    _sShaderConstantTable::ShaderParam param;
+    if (const _sShaderConstantTable* table = vertexTable(s_pShader))
+        table->getParameter("g_mtxWorldViewProj", &param);
+    s_slConstIndex_Local2Proj = param.index;
+    param.index = -1;
+    if (const _sShaderConstantTable* table = pixelTable(s_pShader))
+        table->getParameter("g_h4OutputColor", &param);
+    s_slConstIndex_Color = param.index;
+    // A shader that cannot place the transform would draw nothing where it should; the boxes
+    // serve instead.
+    if (s_pShader == nullptr || s_slConstIndex_Local2Proj < 0) {
+        cRenderer::outputDebugString("occlusion culler: shader \"occlusionCuller\" not usable; "
+                                     "boxes stand in\n");
+        s_pShader = nullptr;
+    }
+}
+
+bool cOcclusionCuller::isShaderLive()
+{
+    const _sShaderManager* shaders = _sScene::pShaderManager;
+    return shaders != nullptr && shaders->getShaderByName("occlusionCuller") == s_pShader;
 }
 
 void cOcclusionCuller::destroy()
@@ -325,13 +396,25 @@ void cOcclusionCuller::updateEntries(const _sCamera* camera)
     vp.setMul(camera->mProjection, camera->mView);
     _sRender::setViewport(0, 0, m_pTarget->getWidth(), m_pTarget->getHeight());
     _sRender::clear(true, true, false, _sSerial::_sColor8(0xFF000000u), 1.0f, 0);
-    // The proxies need depth and the query counters only: fixed function, no colour.
+    // The proxies need depth and the query counters only: no colour is written.
     glDisable(GL_VERTEX_PROGRAM_ARB);
     glDisable(GL_FRAGMENT_PROGRAM_ARB);
     _sRender::bk_vertexProgram = false;
     _sRender::bk_fragmentProgram = false;
     _sShaderManager::clearShadowingShader();
     _sRender::disableTextureUnits();
+    _sShaderConstantTable* transform = nullptr;
+    const bool shaded = s_pShader != nullptr && isShaderLive();
+    if (shaded) {
+        _sRender::loadShader(s_pShader, 0);
+        transform = vertexTable(s_pShader);
+        if (const _sShaderConstantTable* colour = pixelTable(s_pShader);
+            colour != nullptr && s_slConstIndex_Color >= 0) {
+            _sShaderConstantTable::ShaderParam param;
+            param.index = s_slConstIndex_Color;
+            colour->setVector(param, _sSerial::_sVector4d{1.0f, 0.0f, 0.0f, 1.0f});
+        }
+    }
     _sRender::setEnablePunchThrough(false, 0);
     _sRender::setEnableAlphaBlend(false);
     bool mask[4] = {};
@@ -339,6 +422,7 @@ void cOcclusionCuller::updateEntries(const _sCamera* camera)
     _sRender::setColorMask(false, false, false, false);
     _sRender::setDepthMode(_sSceneState::kDEPTHBUFFER_ZBUFFER, _sSceneState::kCMP_LESSEQUAL, true);
     glDisable(GL_CULL_FACE);
+    _sRender::bk_CullMode = _sSceneState::kCULLMODE_NONE;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -356,8 +440,13 @@ void cOcclusionCuller::updateEntries(const _sCamera* camera)
                 _sMatrix44 m = vp;
                 if (model->getWorldMatrix() != nullptr)
                     m.setMul(vp, *model->getWorldMatrix());
-                glLoadTransposeMatrixf(&m.m[0][0]);
-                drawBoxProxy(header);
+                if (transform != nullptr) {
+                    setRegister(transform, s_slConstIndex_Local2Proj, m);
+                    drawShapeProxy(header);
+                } else {
+                    glLoadTransposeMatrixf(&m.m[0][0]);
+                    drawBoxProxy(header);
+                }
             }
         if (began)
             e->pQuery->endQuery();
@@ -365,7 +454,13 @@ void cOcclusionCuller::updateEntries(const _sCamera* camera)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
-    _sRender::bk_CullMode = _sSceneState::kCULLMODE_NONE;
+    if (shaded) {
+        glDisable(GL_VERTEX_PROGRAM_ARB);
+        glDisable(GL_FRAGMENT_PROGRAM_ARB);
+        _sRender::bk_vertexProgram = false;
+        _sRender::bk_fragmentProgram = false;
+        _sShaderManager::clearShadowingShader();
+    }
     _sRender::setColorMask(mask[0], mask[1], mask[2], mask[3]);
 }
 

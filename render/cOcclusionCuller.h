@@ -119,8 +119,15 @@ public:
     Entry* getEntry(uint32_t i) const { return i < m_ulEntryNumber ? m_ppEntries[i] : nullptr; }
     _sSceneFrameBuffer* getRenderTarget() const { return m_pTarget; }
     static uint32_t getReferenceNumber() { return s_ulReferenceNumber; }
+    // The proxies are the shapes' display lists drawn with the shared shader (else boxes).
+    static bool isShaderReady() { return s_pShader != nullptr && isShaderLive(); }
 
 private:
+    // The shared proxy shader and its two constants; left null when its programs are missing.
+    static void createShader();
+    // The shader is still the one the engine's shader manager holds under its name.
+    static bool isShaderLive();
+
     _sSceneFrameBuffer* m_pTarget = nullptr;
     _sSerial::_sTexture* m_pColour = nullptr;
     _sSerial::_sTexture* m_pDepth = nullptr;

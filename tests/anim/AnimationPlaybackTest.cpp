@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "anim/CameraAnimator.h"
 #include "anim/CustomParameterSet.h"
@@ -317,6 +319,93 @@ TEST_F(AnimationPlayback, BlendingMixesTheEnteredAnimationsByWeight)
     EXPECT_EQ(object->getBlendNumber(), 0u) << "the list is consumed by the update";
     EXPECT_EQ(animation->_currentFrame, 31.0f) << "each blended animation steps once";
     EXPECT_EQ(other->_currentFrame, 1.0f) << "60 + 1 wraps past the last frame 59";
+}
+
+// Node "a" is bone 1 of the tree (the root is bone 0).
+TEST_F(AnimationPlayback, PerBoneBlendMixesAtItsBoneOnceItsSettingIsClosed)
+{
+    Animation* other = object->addResource(db->get(), 5, true, false);
+    animation->_state = Animation::kSTATE_SUSPEND;
+    other->_state = Animation::kSTATE_SUSPEND;
+    animation->_currentFrame = 30.0f;
+    other->_currentFrame = 45.0f;
+
+    object->addAnimBlend(animation, 1.0f);
+    object->addAnimBlend(other, 3.0f, 0.5f, 1);
+    EXPECT_EQ(other->_state, Animation::kSTATE_BLEND);
+    EXPECT_EQ(object->getOpenPerBoneBlendNumber(), 1u);
+    EXPECT_EQ(object->getPerBoneBlendNumber(), 0u);
+    object->update();
+    EXPECT_FLOAT_EQ(nodeX(), ramp(30.0f)) << "an open per-bone setting is not mixed";
+    EXPECT_EQ(other->_currentFrame, 45.0f) << "nor stepped";
+    EXPECT_EQ(object->getOpenPerBoneBlendNumber(), 1u) << "it stays open for its close";
+
+    object->addAnimBlend(animation, 1.0f);
+    object->endAnimBlendSettingPerBone();
+    EXPECT_EQ(object->getPerBoneBlendNumber(), 1u);
+    EXPECT_EQ(object->getOpenPerBoneBlendNumber(), 0u);
+    object->update();
+    EXPECT_FLOAT_EQ(nodeX(), (ramp(31.0f) * 1.0f + ramp(45.0f) * 3.0f) / 4.0f);
+    EXPECT_EQ(animation->_currentFrame, 32.0f);
+    EXPECT_EQ(other->_currentFrame, 46.0f);
+    EXPECT_EQ(object->getPerBoneBlendNumber(), 0u) << "the closed setting is consumed";
+}
+
+TEST_F(AnimationPlayback, PerBoneWeightsAddAtTheirBoneAndLeaveOtherBonesAlone)
+{
+    Animation* other = object->addResource(db->get(), 5, true, false);
+    animation->_state = Animation::kSTATE_SUSPEND;
+    other->_state = Animation::kSTATE_SUSPEND;
+    struct Case
+    {
+        const char* name;
+        float first;             // whole weight of `animation` (0: not entered whole)
+        std::vector<std::pair<unsigned short, float>> bones; // per-bone entries of `other`
+        float otherWhole;        // whole weight of `other` (0: not entered whole)
+        float expectedOtherShare; // other's share of node a's translation
+    };
+    const Case cases[] = {
+        {"one bone entry", 1.0f, {{1, 1.0f}}, 0.0f, 0.5f},
+        {"two entries at one bone add", 1.0f, {{1, 1.0f}, {1, 2.0f}}, 0.0f, 0.75f},
+        {"per-bone beside its own whole entry", 1.0f, {{1, 2.0f}}, 1.0f, 0.75f},
+        {"another bone gives node a nothing", 1.0f, {{0, 5.0f}, {7, 5.0f}}, 0.0f, 0.0f},
+        {"weights of 0 or less add nothing", 1.0f, {{1, 0.0f}, {1, -2.0f}}, 0.0f, 0.0f},
+        {"the per-bone entry alone", 0.0f, {{1, 0.25f}}, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        animation->_currentFrame = 12.0f;
+        other->_currentFrame = 40.0f;
+        if (c.first > 0.0f)
+            object->addAnimBlend(animation, c.first);
+        if (c.otherWhole > 0.0f)
+            object->addAnimBlend(other, c.otherWhole);
+        for (const auto& [bone, weight] : c.bones)
+            object->addAnimBlend(other, weight, 0.0f, bone);
+        object->endAnimBlendSettingPerBone();
+        object->update();
+        const float expected = ramp(12.0f) * (1.0f - c.expectedOtherShare)
+                               + ramp(40.0f) * c.expectedOtherShare;
+        EXPECT_FLOAT_EQ(nodeX(), expected) << c.name;
+        EXPECT_EQ(other->_currentFrame, 41.0f) << c.name << ": steps once, however many entries";
+    }
+}
+
+TEST_F(AnimationPlayback, ReplacingAnAnimationDropsItsPerBoneEntries)
+{
+    Animation* other = object->addResource(db->get(), 5, true, false);
+    object->addAnimBlend(other, 1.0f, 0.0f, 1);
+    object->addAnimBlend(animation, 1.0f, 0.0f, 1);
+    object->endAnimBlendSettingPerBone();
+    object->addAnimBlend(other, 1.0f, 0.0f, 1);
+    object->addAnimBlend(animation, 1.0f, 0.0f, 1);
+    ASSERT_EQ(object->getPerBoneBlendNumber(), 2u);
+    ASSERT_EQ(object->getOpenPerBoneBlendNumber(), 2u);
+    object->addResource(db->get(), 5, true, false);
+    EXPECT_EQ(object->getPerBoneBlendNumber(), 1u) << "the closed entry of the animation kept";
+    EXPECT_EQ(object->getOpenPerBoneBlendNumber(), 1u);
+    animation->_currentFrame = 20.0f;
+    object->update();
+    EXPECT_FLOAT_EQ(nodeX(), ramp(20.0f));
 }
 
 TEST_F(AnimationPlayback, CamerasFollowWhileEnabledAndAnimated)

@@ -1,10 +1,18 @@
 // The occlusion culler's proxy pass under Xvfb: an entry hidden behind a nearer one counts no
-// samples, a visible one counts them, and the culler gives its GL objects back.
+// samples, a visible one counts them, and the culler gives its GL objects back. Without the
+// proxy shader's programs the shapes' boxes stand in; with them (a data root over the build's
+// programs) the shapes' own display lists are drawn.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "tests/render/gl/RenderGlSupport.h"
 
 #include "engine/database/sShapeHeader.h"
 #include "engine/render/gl/sRender.h"
@@ -47,6 +55,7 @@ struct Box
 
 TEST(OcclusionCullerGl, AnEntryBehindANearerOneCountsNoSamples)
 {
+    ASSERT_FALSE(cOcclusionCuller::isShaderReady()) << "no data folder here: boxes stand in";
     _sCamera camera;
     camera.vEye = {0, 0, 0};
     camera.vTarget = {0, 0, -1};
@@ -78,6 +87,139 @@ TEST(OcclusionCullerGl, AnEntryBehindANearerOneCountsNoSamples)
     culler.destroy();
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_EQ(culler.getRenderTarget(), nullptr);
+}
+
+// The entries of one frame on model lists of one model each.
+struct ShapeEntry
+{
+    _sModel* list[1];
+    cOcclusionQuery query;
+    cOcclusionCuller::Entry entry{};
+
+    explicit ShapeEntry(_sModel* model) : list{model}
+    {
+        query.initialize(2);
+        entry.modelLists.push_back({list, 1});
+        entry.pQuery = &query;
+    }
+    ~ShapeEntry() { query.destroy(); }
+};
+
+// The build's programs under ./data/Shader of a folder of the test's own, the working folder
+// while the test runs; shape header 0 a closed box of half-size 1, header 1 one of half-size
+// 0.25.
+class OcclusionCullerShaderGl : public rendergl::RenderGlTest
+{
+protected:
+    void SetUp() override
+    {
+        RenderGlTest::SetUp();
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        previous = cwd;
+        char folder[] = "/tmp/occlusion_culler_XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        root = folder;
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        ASSERT_EQ(mkdir("data", 0755), 0);
+        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        scenegen::SceneSpec spec;
+        spec.shapeHeaders = 2;
+        spec.bones = 0;
+        scenegen::ShapeLook big, small;
+        big.solidBox = small.solidBox = true;
+        big.boxHalf = 1.0f;
+        small.boxHalf = 0.25f;
+        spec.shapeLooks = {big, small};
+        scene = std::make_unique<rendergl::Scene>(spec);
+        ASSERT_NE(scene->db, nullptr);
+        camera.vEye = {0, 0, 0};
+        camera.vTarget = {0, 0, -1};
+        camera.setLookAt();
+        camera.setPerspective(1.0f, 1.0f, 0.5f, 100.0f);
+    }
+    void TearDown() override
+    {
+        scene.reset();
+        if (!previous.empty()) {
+            EXPECT_EQ(chdir(previous.c_str()), 0);
+        }
+        if (!root.empty()) {
+            EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
+        }
+        RenderGlTest::TearDown();
+    }
+
+    // One frame of the culler over the entries; their samples are read after it.
+    static void cull(cOcclusionCuller& culler, const _sCamera& view,
+                     const std::vector<ShapeEntry*>& entries)
+    {
+        for (ShapeEntry* e : entries)
+            culler.addEntry(&e->entry);
+        culler.updateEntries(&view);
+        glFinish();
+        culler.pumpVisibleModels(0);
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+
+    std::string previous, root;
+    std::unique_ptr<rendergl::Scene> scene;
+    _sCamera camera;
+};
+
+TEST_F(OcclusionCullerShaderGl, ShapesAreDrawnWithTheProxyShader)
+{
+    cOcclusionCuller culler;
+    culler.initialize(64, 64, 8);
+    ASSERT_NE(culler.getRenderTarget(), nullptr);
+    ASSERT_TRUE(cOcclusionCuller::isShaderReady()) << "the programs occlusionCuller_v/_p";
+
+    ShapeEntry wall(scene->model(0, 0, 0, -5));
+    ShapeEntry hidden(scene->model(1, 0, 0, -20));
+    ShapeEntry aside(scene->model(1, 6, 0, -20));
+    cull(culler, camera, {&hidden, &wall, &aside});
+    EXPECT_EQ(hidden.entry.ulVisibleSamples, 0u) << "behind the nearer box";
+    EXPECT_GT(wall.entry.ulVisibleSamples, 15u);
+    EXPECT_GT(aside.entry.ulVisibleSamples, 0u);
+    EXPECT_EQ(culler.getVisibleEntryNumber(), 2u);
+
+    // The shader places the shapes where the world matrix puts them: moved aside, the wall
+    // hides nothing.
+    ShapeEntry movedWall(scene->model(0, -6, 0, -5));
+    ShapeEntry seen(scene->model(1, 0, 0, -20));
+    cull(culler, camera, {&seen, &movedWall});
+    EXPECT_GT(seen.entry.ulVisibleSamples, 0u);
+}
+
+TEST_F(OcclusionCullerShaderGl, TheShapesNotTheirBoxesOcclude)
+{
+    cOcclusionCuller culler;
+    culler.initialize(64, 64, 8);
+    ASSERT_TRUE(cOcclusionCuller::isShaderReady());
+    // A small box whose header claims a box eighty times its size: drawn as boxes it would hide
+    // everything behind it, drawn as its shape it hides only what is behind the shape.
+    _sSerial::_sShapeHeader* header = scene->db->getShapeHeader(1);
+    const _sSerial::_sVector3d saved = header->BBoxSize;
+    header->BBoxSize = {40.0f, 40.0f, 40.0f};
+    ShapeEntry front(scene->model(1, 0, 0, -5));
+    ShapeEntry behind(scene->model(0, 2, 0, -20));
+    cull(culler, camera, {&behind, &front});
+    header->BBoxSize = saved;
+    EXPECT_GT(front.entry.ulVisibleSamples, 0u);
+    EXPECT_GT(behind.entry.ulVisibleSamples, 15u);
+}
+
+TEST_F(OcclusionCullerShaderGl, TheShaderIsLookedUpAgainAfterTheLastCullerWent)
+{
+    {
+        cOcclusionCuller first;
+        first.initialize(64, 64, 8);
+        ASSERT_TRUE(cOcclusionCuller::isShaderReady());
+    }
+    EXPECT_FALSE(cOcclusionCuller::isShaderReady()) << "the last culler lets the shader go";
+    cOcclusionCuller again;
+    again.initialize(64, 64, 8);
+    EXPECT_TRUE(cOcclusionCuller::isShaderReady());
 }
 
 } // namespace
