@@ -1,5 +1,6 @@
 #include "car/cLiveFrameRing.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -55,8 +56,8 @@ bool cLiveFrameRing::take(int32_t reader, void* out, bool remove)
             n = end - kSLOTS;
             place.store(n, std::memory_order_release);
         }
-        if (n == end)
-            return false;
+        if (n >= std::min(end, frameEnd.load(std::memory_order_relaxed)))
+            return false; // nothing, or only records added since the frame began
         const Slot& slot = slots[n % kSLOTS];
         const uint64_t before = slot.sequence.load(std::memory_order_acquire);
         if (before != 2 * n + 2)
@@ -83,6 +84,11 @@ bool cLiveFrameRing::get(int32_t reader, void* out)
 bool cLiveFrameRing::read(int32_t reader, void* out)
 {
     return take(reader, out, false);
+}
+
+void cLiveFrameRing::beginFrame()
+{
+    frameEnd.store(written.load(std::memory_order_acquire), std::memory_order_relaxed);
 }
 
 int32_t cLiveFrameRing::getCount(int32_t reader) const

@@ -12,6 +12,12 @@
 // reader is skipped, as a full ring skips it. The slot words are atomics, so the copy is no data
 // race.
 //
+// The two cars of a frame must show one packet: a record added while the first car takes its
+// frame's records, before the second does, would reach the second car only. A ring whose owner
+// begins each frame (beginFrame) lets its readers take only what was added before the frame
+// began, so that both take the same records whatever the writer does meanwhile; a ring never
+// framed gives each reader everything added.
+//
 // One thread at a time may add, and one at a time may take for a reader; getCount may be asked
 // from any.
 #include <atomic>
@@ -37,7 +43,11 @@ public:
     bool get(int32_t reader, void* out);  // the reader's oldest, taken
     bool read(int32_t reader, void* out); // the reader's oldest, kept
 
-    // Records waiting for the reader.
+    // From now to the next call, get and read reach only the records added before this call.
+    // The thread that takes calls it, before any reader takes the frame's records.
+    void beginFrame();
+
+    // Records waiting for the reader, those added since the frame began too.
     int32_t getCount(int32_t reader) const;
     // Records overwritten before the reader took them, as the reader has found them.
     uint64_t getOverwrittenCount(int32_t reader) const;
@@ -58,4 +68,6 @@ private:
     std::atomic<uint64_t> written{0};          // records added since construction; the writer's
     std::atomic<uint64_t> next[kREADERS] = {}; // each reader's oldest record not taken
     std::atomic<uint64_t> skipped[kREADERS] = {};
+    // The records the readers may take this frame: all of them in a ring never framed.
+    std::atomic<uint64_t> frameEnd{UINT64_MAX};
 };

@@ -176,8 +176,23 @@ void seqLiveRace::onTick(void*)
         break;
     default: break;
     }
-    if (state >= STATE_WAIT_START && race != nullptr)
+    if (state >= STATE_WAIT_START && race != nullptr) {
+        beginCarFrame();
         race->tick();
+    }
+}
+
+// The watch thread files packets while the race ticks the cars one after the other: the frame's
+// packets are fixed before the first car takes any, so that a packet arriving between the cars'
+// ticks waits for the next frame in both and the two cars show one packet.
+void seqLiveRace::beginCarFrame()
+{
+    cLiveFrameRing* first = cars[0] != nullptr ? cars[0]->ring.get() : nullptr;
+    cLiveFrameRing* second = cars[1] != nullptr ? cars[1]->ring.get() : nullptr;
+    if (first != nullptr)
+        first->beginFrame();
+    if (second != nullptr && second != first)
+        second->beginFrame();
 }
 
 void seqLiveRace::tickInitialize()

@@ -81,6 +81,7 @@ private:
     void tickWaitLoading();
     void tickWaitStart();
     void tickRace();
+    void beginCarFrame();
     void end();
     void sendQuit();
     void closeClient();

@@ -1,6 +1,7 @@
 // The live cars' frame ring: for each of its two readers cRingQueueBuffer's contract (oldest
 // first, the newest 64 kept, a short record zero-padded, refused arguments) on one thread, and a
-// writer thread racing both readers, who must only ever see whole records, in order, none twice.
+// writer thread racing both readers, who must only ever see whole records, in order, none twice;
+// a begun frame holding back from both readers what is added during it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -148,6 +149,104 @@ TEST(LiveFrameRing, ReadersRacingTheWriterSeeWholeRecordsInOrder)
         EXPECT_EQ(uint64_t(taken[r]) + ring.getOverwrittenCount(r), uint64_t(kRECORDS))
             << "each record is either taken or counted as overwritten";
     }
+}
+
+// A begun frame fixes what both readers take, whatever is added while they take it; what came
+// meanwhile reaches both in the next frame, and a ring lapped meanwhile keeps its newest 64.
+TEST(LiveFrameRing, ABegunFrameGivesBothReadersTheSameRecords)
+{
+    cLiveFrameRing ring;
+    uint8_t out[kBYTES];
+    for (uint32_t n = 0; n < 2; ++n)
+        ASSERT_EQ(ring.add(record(n).data(), kBYTES), kBYTES);
+    ring.beginFrame();
+    for (uint32_t n = 0; n < 2; ++n) {
+        ASSERT_TRUE(ring.get(0, out));
+        EXPECT_TRUE(holds(out, n));
+    }
+    EXPECT_FALSE(ring.get(0, out));
+    ring.add(record(2).data(), kBYTES); // after reader 0 took its frame's, before reader 1
+    EXPECT_FALSE(ring.get(0, out)) << "added since the frame began";
+    for (uint32_t n = 0; n < 2; ++n) {
+        ASSERT_TRUE(ring.get(1, out));
+        EXPECT_TRUE(holds(out, n));
+    }
+    EXPECT_FALSE(ring.read(1, out)) << "reader 1 takes what reader 0 took, no more";
+    EXPECT_FALSE(ring.get(1, out));
+    EXPECT_EQ(ring.getCount(0), 1) << "waiting all the same";
+    EXPECT_EQ(ring.getCount(1), 1);
+
+    ring.beginFrame();
+    for (int32_t r = 0; r < 2; ++r) {
+        ASSERT_TRUE(ring.get(r, out)) << r;
+        EXPECT_TRUE(holds(out, 2)) << r;
+        EXPECT_FALSE(ring.get(r, out)) << r;
+    }
+
+    // 70 records while a frame holds none: the oldest 6 are gone, the newest 64 wait for the
+    // next frame.
+    ring.beginFrame();
+    for (uint32_t n = 3; n < 73; ++n)
+        ring.add(record(n).data(), kBYTES);
+    EXPECT_FALSE(ring.get(0, out));
+    EXPECT_EQ(ring.getOverwrittenCount(0), 6u);
+    ring.beginFrame();
+    for (int32_t r = 0; r < 2; ++r) {
+        for (uint32_t n = 9; n < 73; ++n) {
+            ASSERT_TRUE(ring.get(r, out)) << r << " " << n;
+            EXPECT_TRUE(holds(out, n)) << r << " " << n;
+        }
+        EXPECT_FALSE(ring.get(r, out)) << r;
+        EXPECT_EQ(ring.getOverwrittenCount(r), 6u) << r;
+    }
+}
+
+// Frames racing the writer: in each, after beginFrame, both readers take all they can; both end
+// the frame on the same record, whatever the writer added while reader 0 took. Only a writer
+// that went round the ring meanwhile may move reader 1 past records reader 0 took.
+TEST(LiveFrameRing, FramesRacingTheWriterGiveBothReadersTheSameRecords)
+{
+    cLiveFrameRing ring;
+    constexpr uint32_t kRECORDS = 100000;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (uint32_t n = 0; n < kRECORDS; ++n) {
+            const std::vector<uint8_t> r = record(n);
+            ring.add(r.data(), kBYTES);
+        }
+        done = true;
+    });
+    uint8_t slot[kBYTES];
+    int64_t last[2] = {-1, -1};
+    uint32_t frames = 0, apart = 0, lapped = 0, torn = 0;
+    for (bool finished = false; !finished;) {
+        finished = done.load();
+        ring.beginFrame();
+        const uint64_t lost = ring.getOverwrittenCount(0) + ring.getOverwrittenCount(1);
+        int64_t newest[2] = {-1, -1}; // the frame's last record of each reader
+        for (int r = 0; r < 2; ++r) {
+            while (ring.get(r, slot)) {
+                uint32_t n;
+                std::memcpy(&n, slot, 4);
+                torn += holds(slot, n) ? 0 : 1;
+                newest[r] = last[r] = n;
+            }
+        }
+        ++frames;
+        if (newest[0] == newest[1])
+            continue;
+        if (ring.getOverwrittenCount(0) + ring.getOverwrittenCount(1) != lost)
+            ++lapped;
+        else
+            ++apart;
+    }
+    writer.join();
+    EXPECT_EQ(torn, 0u);
+    EXPECT_EQ(apart, 0u) << "frames of " << frames << " whose readers ended apart unlapped ("
+                         << lapped << " lapped)";
+    EXPECT_EQ(last[0], int64_t(kRECORDS - 1));
+    EXPECT_EQ(last[1], int64_t(kRECORDS - 1));
+    EXPECT_GT(frames, 1u);
 }
 
 // Two live cars sharing a ring each take every packet once, in their own block.

@@ -259,6 +259,59 @@ TEST_F(LiveRaceTest, TheCarsFollowThePackets)
         EXPECT_NEAR(trace[i], golden[i], 1e-4f) << i;
 }
 
+// The watch thread files packets at any moment, also between the two cars' ticks. The race's
+// tick as far as the cars go, with a packet filed there: car 0's tick, the packet (due, stamped
+// a millisecond before the frame's race time), car 1's tick.
+seqLiveRace* g_between = nullptr;
+int32_t g_filedAt = -1;
+
+void tickTheCarsWithAPacketBetween(cRace* race)
+{
+    const uint32_t clock = uint32_t(race->getActorClock());
+    race->getActor(0)->tick(clock);
+    g_filedAt = int32_t(clock) - 1;
+    const std::vector<uint8_t> p = livePacket(g_filedAt, 4, 4);
+    // Standing in for the watch thread, which files nothing meanwhile (nothing is sent).
+    cUDPVLWatcher& w = *g_between->watcher;
+    ASSERT_TRUE(w.take(p.data(), long(p.size()), uint32_t(p.size()), w.pairAddress));
+    race->getActor(1)->tick(clock);
+}
+
+// Both cars of a frame show one packet: the one filed between their ticks waits for the next
+// frame in both, which then take it together.
+TEST_F(LiveRaceTest, APacketFiledBetweenTheCarsTicksReachesBothInTheNextFrame)
+{
+    startToTheWait();
+    startRace(5000);
+    send(livePacket(5016, 4, 4));
+    rig.frame();
+    rig.frame(); // due from this frame's race time
+    constexpr int n = cStreamCar::kHISTORY - 1;
+    const cLiveNetCar& first = *live->cars[0];
+    const cLiveNetCar& second = *live->cars[1];
+    ASSERT_EQ(first.timeHist[n], 5016);
+    ASSERT_EQ(second.timeHist[n], 5016);
+
+    const sRaceFrameHooks saved = g_raceFrameHooks;
+    g_between = live;
+    g_raceFrameHooks.pTick = &tickTheCarsWithAPacketBetween;
+    rig.frame();
+    g_raceFrameHooks = saved;
+    g_between = nullptr;
+    ASSERT_GT(g_filedAt, 5016);
+    EXPECT_EQ(first.timeHist[n], 5016);
+    EXPECT_EQ(second.timeHist[n], 5016) << "the packet filed after car 0 took its frame's";
+    EXPECT_EQ(first.consumedFrames, second.consumedFrames);
+
+    rig.frame();
+    EXPECT_EQ(first.timeHist[n], g_filedAt) << "due since the frame before";
+    EXPECT_EQ(second.timeHist[n], g_filedAt);
+    EXPECT_EQ(first.consumedFrames, second.consumedFrames);
+    EXPECT_EQ(live->race->getActor(0)->carState.position.z,
+              live->race->getActor(1)->carState.position.z)
+        << "both blocks carry the same z: the two cars shown from one packet";
+}
+
 // A goal, an abort or an inactive car, of either car, ends the paired race alike.
 struct EndCase
 {
