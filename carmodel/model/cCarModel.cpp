@@ -657,6 +657,8 @@ bool cCarModel::onCreatePartsObject(unsigned long budgetMs)
         if (!pendingPartIds.empty() && s_pClock() - commandStart_ > budgetMs)
             return false;
     }
+    if (tireModel)
+        tireModel->createShaderUnitModel();
     mufflerLocators.clear();
     for (cCarModelParts* locator : locatorParts)
         if (locator->mountedPartId == 0xF815)

@@ -733,16 +733,11 @@ void cCarObjectCombiner::combine(const cShaderConfig* config, cTextureCombiner* 
     _sSerial::_sTexture* spare = cResourceDuplicator::s_pSpareTextureHook
                                      ? cResourceDuplicator::s_pSpareTextureHook()
                                      : cRenderer::spareTexture();
-    std::vector<std::pair<_sState*, int32_t>> padded;
+    cResourceDuplicator::PaddedSlots padded;
     for (_sState* material : materialList_)
-        for (int32_t t = 0; spare && t < material->texture.getSize(); ++t)
-            if (!material->texture[t]) {
-                material->texture.setItem(t, spare);
-                padded.push_back({material, t});
-            }
+        cResourceDuplicator::padTextureSlots(material, spare, padded);
     header->initialize();
-    for (const auto& [material, t] : padded)
-        material->texture.setItem(t, nullptr);
+    cResourceDuplicator::clearPaddedSlots(padded);
 
     for (_sState* material : materialList_)
         material->cullMode = kCOMBINED_CULLMODE_CW;

@@ -4,13 +4,21 @@
 #include <cstdio>
 #include <iterator>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/base/cFileUtil.h"
 #include "carmodel/model/cShadowCarObjectCombiner.h"
 #include "carmodel/state/cCarState.h"
+#include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
+#include "engine/database/sState.h"
+#include "engine/scene/scene/sModel.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "player/database/cCarData.h"
+#include "render/cRenderer.h"
 #include "render/objects/cCarObject.h"
+#include "render/objects/cResourceDuplicator.h"
 #include "render/objects/cResourceStorage.h"
 #include "render/objects/cShadowingObject.h"
 
@@ -18,6 +26,11 @@ namespace {
 constexpr uint32_t kTIRE_SHADOW_MANAGER = 16;
 constexpr uint8_t kTIRE_CALIPER_CATEGORY = 0x94;
 constexpr size_t kPATH = 260;
+constexpr uint32_t kTIRE_FRAME_MANAGER = 12; // the main 3D frame
+constexpr uint32_t kTIRE_BACK_MIRROR_MANAGER = 5;
+// Group k of the unit models sorts after the groups before it, from the frame's group 12 on.
+constexpr uint16_t kUNIT_MODEL_SORT_GROUP = 12;
+constexpr uint8_t kTIRE_FILL_TRANSPARENT = 2;
 
 // "folder/stem.efo" or "folder/stem_suffix.efo"; false when it does not fit.
 bool formatPath(char (&out)[kPATH], const char* folder, const char* stem, const char* suffix)
@@ -31,7 +44,38 @@ bool canRead(const char* path)
 {
     return cFileUtil::probeFile(path) == cFileUtil::READ_OK;
 }
+
+// Counts every shape of a unit-model header into the transparent group, and initialises it
+// with the spare texture in the empty texture slots (a header with an empty slot does not
+// initialise). The materials are the wheels' own, so both changes are undone afterwards.
+void initializeUnitHeader(_sSerial::_sShapeHeader* header)
+{
+    std::set<_sSerial::_sState*> materials;
+    for (int32_t s = 0; s < header->shape.getSize(); ++s)
+        if (header->shape[s] && header->shape[s]->state)
+            materials.insert(header->shape[s]->state);
+    _sSerial::_sTexture* spare = cResourceDuplicator::s_pSpareTextureHook
+                                     ? cResourceDuplicator::s_pSpareTextureHook()
+                                     : cRenderer::spareTexture();
+    std::vector<std::pair<_sSerial::_sState*, uint8_t>> fills;
+    cResourceDuplicator::PaddedSlots padded;
+    for (_sSerial::_sState* material : materials) {
+        fills.push_back({material, material->fillType});
+        material->fillType = kTIRE_FILL_TRANSPARENT;
+        cResourceDuplicator::padTextureSlots(material, spare, padded);
+    }
+    header->initialize();
+    cResourceDuplicator::clearPaddedSlots(padded);
+    for (const auto& [material, fill] : fills)
+        material->fillType = fill;
+}
 } // namespace
+
+cCarTireModel::~cCarTireModel()
+{
+    destroy();
+    std::vector<_sModel*>().swap(unitModels);
+}
 
 void cCarTireModel::initialize()
 {
@@ -188,11 +232,17 @@ void cCarTireModel::update(const cCarState* state)
 
 void cCarTireModel::draw()
 {
-    for (int i = 0; i < kWHEELS; ++i) {
-        if (wheel[i])
-            wheel[i]->draw(nullptr);
-        if (caliper[i])
-            caliper[i]->draw(nullptr);
+    if (useUnitModels) {
+        if (_sSceneManager* manager = _sSceneManager::get(kTIRE_FRAME_MANAGER))
+            for (_sModel* model : unitModels)
+                manager->addModel(model);
+    } else {
+        for (int i = 0; i < kWHEELS; ++i) {
+            if (wheel[i])
+                wheel[i]->draw(nullptr);
+            if (caliper[i])
+                caliper[i]->draw(nullptr);
+        }
     }
     if (!combinedShadow)
         return;
@@ -248,6 +298,14 @@ void cCarTireModel::setEnableCombinedShadowObject(bool on)
 
 void cCarTireModel::drawBackMirrorModel()
 {
+    if (useUnitModels) {
+        // Like the objects' mirror models: nothing while the mirror pass is not begun.
+        _sSceneManager* manager = _sSceneManager::get(kTIRE_BACK_MIRROR_MANAGER);
+        if (manager && manager->isBeginPacketList())
+            for (_sModel* model : unitModels)
+                manager->addModel(model);
+        return;
+    }
     for (cCarObject* w : wheel)
         if (w)
             w->drawBackMirrorModel(nullptr);
@@ -350,8 +408,90 @@ int cCarTireModel::getCarObjectNumber() const
                std::count_if(std::begin(caliper), std::end(caliper), present));
 }
 
+void cCarTireModel::enumShapeByShader(const _sShader* shader,
+                                      const std::set<_sSerial::_sShapeHeader*>& headers,
+                                      std::set<_sSerial::_sShape*>& out)
+{
+    for (_sSerial::_sShapeHeader* header : headers)
+        for (int32_t s = 0; header && s < header->shape.getSize(); ++s) {
+            _sSerial::_sShape* shape = header->shape[s];
+            if (shape && shape->state && shape->state->shader == shader)
+                out.insert(shape);
+        }
+}
+
+void cCarTireModel::appendCarObject(std::vector<ShaderUser>& users, cCarObject* object)
+{
+    if (!object)
+        return;
+    std::set<_sSerial::_sState*> materials;
+    object->enumCurrentMaterial(materials);
+    for (const _sSerial::_sState* material : materials) {
+        const auto user = std::find_if(users.begin(), users.end(), [&](const ShaderUser& u) {
+            return u.shader == material->shader;
+        });
+        if (user == users.end())
+            users.push_back({material->shader, {object}});
+        else
+            user->objects.insert(object);
+    }
+}
+
+void cCarTireModel::createShaderUnitModel()
+{
+    destroyShaderUnitModel();
+    std::vector<ShaderUser> users;
+    for (cCarObject* w : wheel)
+        appendCarObject(users, w);
+    for (cCarObject* c : caliper)
+        appendCarObject(users, c);
+    for (size_t k = 0; k < users.size(); ++k)
+        for (cCarObject* object : users[k].objects) {
+            std::set<_sSerial::_sShapeHeader*> headers;
+            object->enumCurrentShapeHeader(headers);
+            std::set<_sSerial::_sShape*> shapes;
+            enumShapeByShader(users[k].shader, headers, shapes);
+            if (shapes.empty())
+                continue;
+            _sSerial::_sShapeHeader* header = _sSerial::_sShapeHeader::_create();
+            if (!header)
+                continue;
+            header->createShape(uint32_t(shapes.size()));
+            if (size_t(header->shape.getSize()) != shapes.size()) {
+                header->unlink();
+                continue;
+            }
+            int32_t s = 0;
+            for (const _sSerial::_sShape* source : shapes) {
+                _sSerial::_sShape* shape = header->shape[s++];
+                shape->displayList = source->displayList;
+                shape->state = source->state;
+                shape->BSphere = source->BSphere;
+                shape->BBoxCenter = source->BBoxCenter;
+                shape->BBoxSize = source->BBoxSize;
+            }
+            initializeUnitHeader(header);
+            _sModel* model = new _sStandardModel();
+            model->initialize(header);
+            model->entryWorldMatrix(object->getWorldMatrixPtr());
+            model->setSortGroup(uint16_t(kUNIT_MODEL_SORT_GROUP + k));
+            unitModels.push_back(model);
+        }
+}
+
+void cCarTireModel::destroyShaderUnitModel()
+{
+    for (_sModel* model : unitModels) {
+        if (_sSerial::_sShapeHeader* header = model->getShapeHeader())
+            header->unlink();
+        delete model;
+    }
+    unitModels.clear();
+}
+
 void cCarTireModel::destroy()
 {
+    destroyShaderUnitModel();
     for (cShadowCarObjectCombiner*& combiner : shadowCombiner)
         if (combiner) {
             combiner->destroy();

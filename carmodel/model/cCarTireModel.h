@@ -5,12 +5,18 @@
 // matrix without spin. A wheel or caliper whose file is missing is replaced by a dummy model.
 // Main thread only.
 #include <cstdint>
+#include <set>
+#include <vector>
 
 #include "engine/scene/math/sMatrix34.h"
 
 namespace _sSerial {
 class _sSceneDatabase;
-}
+class _sShape;
+class _sShapeHeader;
+} // namespace _sSerial
+class _sModel;
+class _sShader;
 class cCarObject;
 class cCarParts;
 class cShadowCarObjectCombiner;
@@ -38,9 +44,19 @@ public:
     _sSerial::_sMatrix34 wheelMatrix[kWHEELS];
     cShadowCarObjectCombiner* shadowCombiner[kWHEELS] = {};
     bool combinedShadow = false;
+    // One model per object and shader its materials use, owning its shape header.
+    std::vector<_sModel*> unitModels;
+    bool useUnitModels = false;
+
+    // The objects whose materials use one shader.
+    struct ShaderUser
+    {
+        const _sShader* shader;
+        std::set<cCarObject*> objects;
+    };
 
     cCarTireModel() = default;
-    virtual ~cCarTireModel() { destroy(); }
+    virtual ~cCarTireModel();
     cCarTireModel(const cCarTireModel&) = delete;
     cCarTireModel& operator=(const cCarTireModel&) = delete;
 
@@ -84,6 +100,23 @@ public:
     // The combined shadows stand in for the wheels' own (which go off while on).
     void setEnableCombinedShadowObject(bool on);
     void setEnableClipShadow(bool on) { enableClipShadow = on; }
+    bool isEnableClipShadow() const { return enableClipShadow; }
+    // Draw the unit models (sorted by shader) instead of the objects.
+    void setEnableUseShaderUnitModels(bool on) { useUnitModels = on; }
+    bool isEnableUseShaderUnitModels() const { return useUnitModels; }
+
+    // The wheels and calipers regrouped by shader: group k (in the order the shaders are first
+    // met, wheels before calipers) draws in sort group 12 + k, every shape of it in the
+    // transparent group, so that the frame draws all shapes of one shader together.
+    void createShaderUnitModel();
+    void destroyShaderUnitModel();
+    // Adds to out every shape of the headers whose material uses the shader.
+    static void enumShapeByShader(const _sShader* shader,
+                                  const std::set<_sSerial::_sShapeHeader*>& headers,
+                                  std::set<_sSerial::_sShape*>& out);
+    // Adds the object to the entry of each shader its current materials use, appending an entry
+    // for a shader not met yet.
+    static void appendCarObject(std::vector<ShaderUser>& users, cCarObject* object);
     // 0-3 the wheels, 4-7 the calipers; null outside.
     cCarObject* getCarObject(unsigned long n) const;
     int getCarObjectNumber() const;

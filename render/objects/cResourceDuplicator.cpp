@@ -28,23 +28,33 @@ _sSerial::_sShapeHeader* cResourceDuplicator::cloneShapeHeader(
         return copy;
     }
     // The copy's shapes still name the source materials, so the padding goes into materials that
-    // other objects draw. Only the slots padded here are emptied again: a slot that held the spare
-    // texture already (a map the spare texture also serves as) keeps it.
+    // other objects draw, and is taken out again.
     std::set<_sSerial::_sState*> states;
     for (int32_t i = 0; i < copy->shape.getSize(); ++i)
         if (copy->shape[i] && copy->shape[i]->state)
             states.insert(copy->shape[i]->state);
-    std::vector<std::pair<_sSerial::_sState*, int32_t>> padded;
+    PaddedSlots padded;
     for (_sSerial::_sState* state : states)
-        for (int32_t i = 0; i < state->texture.getSize(); ++i)
-            if (!state->texture[i]) {
-                state->texture.setItem(i, spare);
-                padded.push_back({state, i});
-            }
+        padTextureSlots(state, spare, padded);
     copy->initialize();
-    for (const auto& [state, i] : padded)
-        state->texture.setItem(i, nullptr);
+    clearPaddedSlots(padded);
     return copy;
+}
+
+void cResourceDuplicator::padTextureSlots(_sSerial::_sState* material, _sSerial::_sTexture* spare,
+                                          PaddedSlots& padded)
+{
+    for (int32_t i = 0; material && spare && i < material->texture.getSize(); ++i)
+        if (!material->texture[i]) {
+            material->texture.setItem(i, spare);
+            padded.push_back({material, i});
+        }
+}
+
+void cResourceDuplicator::clearPaddedSlots(const PaddedSlots& padded)
+{
+    for (const auto& [material, i] : padded)
+        material->texture.setItem(i, nullptr);
 }
 
 _sSerial::_sShapeHeader* cResourceDuplicator::getDuplicatedShapeHeader(

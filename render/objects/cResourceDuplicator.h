@@ -7,6 +7,7 @@
 // Main thread only.
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "render/objects/cModelObject.h"
@@ -18,6 +19,14 @@ public:
     // initialised (a header with an empty slot does not initialise); null: none.
     typedef _sSerial::_sTexture* (*SpareTextureHook)();
     static inline SpareTextureHook s_pSpareTextureHook = nullptr;
+    // The empty texture slots of a material that padTextureSlots filled with the spare texture.
+    typedef std::vector<std::pair<_sSerial::_sState*, int32_t>> PaddedSlots;
+    // Puts spare into every empty texture slot of the material and records the slot (nothing
+    // without spare); clearPaddedSlots empties exactly those again, so a slot that held the
+    // spare texture already (a map it also serves as) keeps it.
+    static void padTextureSlots(_sSerial::_sState* material, _sSerial::_sTexture* spare,
+                                PaddedSlots& padded);
+    static void clearPaddedSlots(const PaddedSlots& padded);
 
     cResourceDuplicator() = default;
     // Frees the maps only; the owner calls destroy() first.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <map>
 #include <thread>
 
 #include "app/base/cTGAImage.h"
@@ -35,7 +36,9 @@
 #include "engine/database/sShape.h"
 #include "engine/database/sShapeHeader.h"
 #include "engine/database/sState.h"
+#include "engine/render/gl/sShader.h"
 #include "engine/scene/scene/sModel.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "render/cPostEffect.h"
 #include "render/shaders/cShaderUtility.h"
 #include "render/objects/cCarObject.h"
@@ -184,11 +187,19 @@ protected:
     std::vector<uint32_t> pictureOf(cCarModel& model, cCarState* carState)
     {
         manager->execute();
+        return frameAloneOf([&] {
+            model.update(carState);
+            model.draw(nullptr);
+        });
+    }
+    // What queue() puts into the frame, drawn alone and read back as pictureOf does.
+    template <class Queue>
+    std::vector<uint32_t> frameAloneOf(Queue&& queue)
+    {
         for (cFrameSceneManager* pass : {&mirrorPass, &shadow0, &shadow1, &post})
             pass->terminate();
         frame.beginPacketList();
-        model.update(carState);
-        model.draw(nullptr);
+        queue();
         gltest::drawPhase();
         std::vector<uint32_t> picture = depthWindow();
         const uint32_t ids[4] = {5, 16, 17, 6};
@@ -980,5 +991,154 @@ TEST_F(CarModelGlTest, ShapesWarmUpUnseenAndTheGlassMovesToAnotherPass)
         EXPECT_FLOAT_EQ(m->depthBiasRate, 2.5f);
         EXPECT_FLOAT_EQ(m->depthBiasSlope, 1.25f);
     }
+    model.destroy();
+}
+
+// The tyre model's unit models: its wheels and calipers regrouped by the shader of their
+// materials, group k in sort group 12 + k, drawn into the frame and the back mirror instead of
+// the objects, and drawing the same wheels where the objects draw them.
+TEST_F(CarModelGlTest, TyreUnitModelsRegroupTheWheelsAndCalipersByShader)
+{
+    cCarModel model(&spec);
+    model.create(0, 0, false, false, false, false, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(build(model));
+    cCarTireModel& tyres = *model.tireModel;
+    ASSERT_EQ(tyres.getCarObjectNumber(), 8);
+    EXPECT_FALSE(tyres.unitModels.empty()) << "made when the last part was made";
+    EXPECT_FALSE(tyres.isEnableUseShaderUnitModels());
+
+    // Wheels on one shader, calipers on another, each material keeping its own fill type and a
+    // texture slot left empty to show that the padding is taken out again.
+    std::set<_sSerial::_sState*> wheelMaterials, caliperMaterials;
+    for (cCarObject* w : tyres.wheel)
+        w->enumCurrentMaterial(wheelMaterials);
+    for (cCarObject* c : tyres.caliper)
+        c->enumCurrentMaterial(caliperMaterials);
+    ASSERT_FALSE(wheelMaterials.empty());
+    ASSERT_FALSE(caliperMaterials.empty());
+    for (_sSerial::_sState* m : caliperMaterials)
+        ASSERT_EQ(wheelMaterials.count(m), 0u) << "wheels and calipers share no material";
+    std::map<_sSerial::_sState*, std::pair<_sShader*, uint8_t>> saved;
+    _sShader wheelShader(901, "tyreWheel", nullptr, nullptr);
+    _sShader caliperShader(902, "tyreCaliper", nullptr, nullptr);
+    const auto assign = [&](const std::set<_sSerial::_sState*>& materials, _sShader* shader,
+                            uint8_t fill) {
+        for (_sSerial::_sState* m : materials) {
+            saved[m] = {m->shader, m->fillType};
+            m->shader = shader;
+            m->fillType = fill;
+        }
+    };
+    assign(wheelMaterials, &wheelShader, 0);
+    assign(caliperMaterials, &caliperShader, 1);
+    _sSerial::_sState* padded = *wheelMaterials.begin();
+    const int32_t slots = padded->texture.getSize();
+    padded->texture.setArraySize(slots + 1);
+    padded->texture.setItem(slots, nullptr);
+
+    // The wheels are met first, so their shader is group 0.
+    std::vector<cCarTireModel::ShaderUser> users;
+    for (cCarObject* w : tyres.wheel)
+        cCarTireModel::appendCarObject(users, w);
+    for (cCarObject* c : tyres.caliper)
+        cCarTireModel::appendCarObject(users, c);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[0].shader, &wheelShader);
+    EXPECT_EQ(users[0].objects,
+              std::set<cCarObject*>(std::begin(tyres.wheel), std::end(tyres.wheel)));
+    EXPECT_EQ(users[1].shader, &caliperShader);
+    EXPECT_EQ(users[1].objects,
+              std::set<cCarObject*>(std::begin(tyres.caliper), std::end(tyres.caliper)));
+
+    tyres.createShaderUnitModel();
+    ASSERT_EQ(tyres.unitModels.size(), 8u) << "one model per object and shader";
+    std::map<const _sSerial::_sMatrix34*, uint16_t> groupOf;
+    for (const _sModel* unit : tyres.unitModels) {
+        const _sSerial::_sShapeHeader* header = unit->getShapeHeader();
+        ASSERT_NE(header, nullptr);
+        ASSERT_GT(header->shape.getSize(), 0);
+        // Counted while every material was transparent; a header that failed to initialise
+        // (an empty slot) would count nothing.
+        EXPECT_EQ(header->transparentShapeNumber, uint32_t(header->shape.getSize()));
+        EXPECT_EQ(header->opaqueShapeNumber + header->punchThroughShapeNumber, 0);
+        const _sShader* shader = header->shape[0]->state->shader;
+        for (int32_t s = 0; s < header->shape.getSize(); ++s)
+            EXPECT_EQ(header->shape[s]->state->shader, shader) << "one shader per model";
+        groupOf[unit->getWorldMatrix()] = unit->getSortGroup();
+        EXPECT_EQ(unit->getSortGroup(), shader == &wheelShader ? 12 : 13);
+    }
+    for (cCarObject* w : tyres.wheel)
+        EXPECT_EQ(groupOf[w->getWorldMatrixPtr()], 12) << "bound to the wheel's matrix";
+    for (cCarObject* c : tyres.caliper)
+        EXPECT_EQ(groupOf[c->getWorldMatrixPtr()], 13) << "bound to the caliper's matrix";
+    // The materials are as they were: fill types back, the padded slot empty again.
+    for (const auto& [m, before] : saved)
+        EXPECT_EQ(m->fillType, m->shader == &wheelShader ? 0 : 1);
+    EXPECT_EQ(padded->texture[slots], nullptr);
+    padded->texture.setArraySize(slots);
+
+    std::set<_sSerial::_sShape*> shapes;
+    std::set<_sSerial::_sShapeHeader*> headers;
+    tyres.caliper[0]->enumCurrentShapeHeader(headers);
+    cCarTireModel::enumShapeByShader(&wheelShader, headers, shapes);
+    EXPECT_TRUE(shapes.empty()) << "a caliper has no shape of the wheels' shader";
+    cCarTireModel::enumShapeByShader(&caliperShader, headers, shapes);
+    EXPECT_FALSE(shapes.empty());
+
+    for (const auto& [m, before] : saved) {
+        m->shader = before.first;
+        m->fillType = before.second;
+    }
+    tyres.createShaderUnitModel();
+    ASSERT_FALSE(tyres.unitModels.empty());
+
+    // Queued into the frame (12) and the back mirror (5), instead of the objects.
+    state.position = {0.0f, 0.0f, 0.0f};
+    state.updateMatrix();
+    tyres.update(&state);
+    struct Queued
+    {
+        uint32_t frame, mirror;
+        size_t units;
+    };
+    const auto queued = [&](bool units) {
+        tyres.setEnableUseShaderUnitModels(units);
+        frame.beginPacketList();
+        mirrorPass.beginPacketList();
+        for (_sModel* unit : tyres.unitModels)
+            unit->setFlags(unit->getFlags() & ~_sModel::kFLAG_QUEUED);
+        tyres.draw();
+        tyres.drawBackMirrorModel();
+        Queued q{frame.getPacketNumber(), mirrorPass.getPacketNumber(), 0};
+        for (const _sModel* unit : tyres.unitModels)
+            q.units += (unit->getFlags() & _sModel::kFLAG_QUEUED) != 0;
+        return q;
+    };
+    const Queued objectsQueued = queued(false);
+    EXPECT_EQ(objectsQueued.units, 0u);
+    EXPECT_GT(objectsQueued.frame, 0u);
+    const Queued unitsQueued = queued(true);
+    EXPECT_TRUE(tyres.isEnableUseShaderUnitModels());
+    EXPECT_EQ(unitsQueued.units, tyres.unitModels.size());
+    // Every shape of a unit model is in its transparent group: one packet per model, and none
+    // of the objects'.
+    EXPECT_EQ(unitsQueued.frame, tyres.unitModels.size());
+    EXPECT_EQ(unitsQueued.mirror, tyres.unitModels.size());
+    frame.beginPacketList();
+    mirrorPass.beginPacketList();
+
+    // Drawn for real, the unit models cover the window where the objects do.
+    const auto tyrePicture = [&](bool units) {
+        tyres.setEnableUseShaderUnitModels(units);
+        return frameAloneOf([&] { tyres.draw(); });
+    };
+    const std::vector<uint32_t> objects = tyrePicture(false);
+    const std::vector<uint32_t> units = tyrePicture(true);
+    EXPECT_GT(depthCovered(objects), 100u);
+    EXPECT_EQ(depthCovered(units), depthCovered(objects));
+    EXPECT_EQ(depthDiffering(objects, units, 16), 0u);
+
+    tyres.destroyShaderUnitModel();
+    EXPECT_TRUE(tyres.unitModels.empty());
     model.destroy();
 }
