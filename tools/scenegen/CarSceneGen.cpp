@@ -468,7 +468,12 @@ bool writeFixtureCar(const std::string& root, const FixtureCar& car)
             || std::find(written.begin(), written.end(), part.stem) != written.end())
             continue;
         written.push_back(part.stem);
-        const SceneSpec spec = quad(part.stem, "part", part.stem.c_str(), ownColour(i), 0.2f);
+        // A shaped car's wheel parts (category 0x01, one file a corner) are round wheels; its
+        // other corner parts sit small inside the hubs, where they hide no wheel.
+        const bool wheel = car.shaped && (part.id >> 8) == 0x01;
+        const float half = car.shaped && part.id < 0x4000 ? 0.05f : 0.2f;
+        const SceneSpec spec = wheel ? meshPart(part.stem, "tyre", "shadow_tyre", wheelMesh())
+                                     : quad(part.stem, "part", part.stem.c_str(), ownColour(i), half);
         if (part.id < 0x4000) {
             for (const char* suffix : suffixes)
                 ok = ok && write(own / (part.stem + suffix + ".efo"), writeScene(spec));
