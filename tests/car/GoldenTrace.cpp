@@ -25,7 +25,7 @@ namespace {
 // an integer written in decimal, the others are floats written as the hex of their bits.
 // A car line is a physics car's: the one of slot 0 ("car") or of slot 1 ("opponent").
 const char* const kCAR_FIELDS = "x y z pitch yaw roll speed revs shown GEAR path travel steering slide "
-                                "corner heading grip tyre0 tyre1 tyre2 tyre3 pushx pushz CONTACT";
+                                "corner heading grip tyre0 tyre1 tyre2 tyre3 wallx wallz pushx pushz CONTACT";
 const char* const kRIVAL_FIELDS = "x y z pitch yaw roll kmh pace path smooth launch steer brake SKID "
                                   "tyre0 tyre1 tyre2 tyre3";
 
@@ -62,7 +62,7 @@ std::string carLine(int frame, Rig& rig, int slot = 0)
     l.integer(p.gear);
     for (float v : {car.getPathPosition(), p.travelDir, p.steering, p.slide, car.getCornerComplement(),
                     car.getHeadingError(), p.grip, s.tireTravel[0], s.tireTravel[1], s.tireTravel[2], s.tireTravel[3],
-                    p.carPush[0], p.carPush[1]})
+                    p.wallPush[0], p.wallPush[1], p.carPush[0], p.carPush[1]})
         l.bits(v);
     l.integer(p.carContact ? 1 : 0);
     return l.text;
@@ -190,7 +190,10 @@ std::vector<std::string> runSlide()
     rig.start();
     ScriptedDriver driver;
     for (int f = 1; f <= kSLIDE_FRAMES; ++f) {
-        const Controls c = driver.drive(rig.car(0), rig.state(0));
+        Controls c = driver.drive(rig.car(0), rig.state(0));
+        // Into the jogs with the wheel turned: the slide is held to 7.5 only without it.
+        if (f >= kSLIDE_STEER_FIRST && f < kSLIDE_STEER_LAST)
+            c.steer = 127;
         // The automatic takes the gear of the speed at once; the revs are the engine's at it.
         if (f == 1) {
             sCarPhysics& p = rig.car(0).physics();
@@ -225,7 +228,10 @@ std::vector<std::string> runVersus()
     }
     rig.start();
     for (int raced = 1; raced <= kVERSUS_FRAMES; ++raced, ++f) {
-        rig.frame(driver.drive(rig.car(0), rig.state(0)));
+        Controls c = driver.drive(rig.car(0), rig.state(0));
+        if (raced >= kVERSUS_WALL_FIRST && raced < kVERSUS_WALL_LAST)
+            c.steer = 127;
+        rig.frame(c);
         sample(f);
     }
     return lines;

@@ -20,9 +20,11 @@ namespace golden {
 //   brakes (the brake's loss, the automatic's shifts down);
 // - slide: the physics car alone from a flying start onto a guide path bent into two jogs
 //   sharper than any bend of the generated roads (theirs stay under the cornering penalty's
-//   angle), so the penalty, the slide it builds, the lost grip and the slide's pull weight run;
+//   angle), the wheel turned into them, so the penalty, the slide it builds, the lost grip down
+//   to its floor and the slide's pull weight run;
 // - versus: a store versus race of two physics cars, the scripted driver against the guide
-//   path's driving, which meet from the grid (the car-to-car push and the versus wall scrub).
+//   path's driving, which meet from the grid (the car-to-car push), and the scripted driver
+//   then steered into the wall for a second (the versus wall scrub).
 struct Trace
 {
     const char* name;
@@ -53,10 +55,14 @@ constexpr float kSLIDE_START_SPEED = 0.7f;
 constexpr int kJOG_FIRST[2] = {100, 150};
 constexpr int kJOG_RAMP = 8, kJOG_BACK = 30;
 constexpr float kJOG_STEP = 0.1f;
+// The slide's frames with the wheel turned right, into the jogs.
+constexpr int kSLIDE_STEER_FIRST = 8, kSLIDE_STEER_LAST = 40;
 // Leans a guide path sideways from a point as the slide's jogs do.
 void jog(OtherCarPath* path, int first);
-// The versus race's frames.
+// The versus race's frames, and those where the scripted driver steers right into the wall (the
+// versus rule of the wall scrub).
 constexpr int kVERSUS_FRAMES = 600;
+constexpr int kVERSUS_WALL_FIRST = 300, kVERSUS_WALL_LAST = 360;
 
 // Reads a trace file's lines; false with the reason.
 bool read(const std::string& path, std::vector<std::string>* lines, std::string* error);

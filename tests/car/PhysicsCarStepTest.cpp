@@ -446,7 +446,8 @@ TEST_F(PhysicsCarStep, TheSuspensionSpringSettlesAtItsRates)
 }
 
 // The cornering penalty, which no bend of the generated roads reaches (their heading error stays
-// under 0.3 x ForcePenaCourner): the golden slide's flying start into its jogged guide path. On
+// under 0.3 x ForcePenaCourner): the golden slide's flying start into its jogged guide path, the
+// wheel turned into it. On
 // every frame the complement is the formula's value; the slide it builds is 42 x SpeedPenaSecond
 // x (1 - k) more, less a 700th, less the slide memory; the grip falls past ForcePenaUnderStart
 // and the pull weakens to 40 past 5.5.
@@ -460,9 +461,11 @@ TEST_F(PhysicsCarStep, TheCorneringPenaltyBuildsTheSlideAndTakesTheGrip)
     cTolvaCar& car = rig.car();
     const int cd = cdIndex(car.getCourseDirection());
     const float u = ForcePenaUnderStart[cd];
-    int penalised = 0, slid = 0, gripLost = 0, weakPull = 0;
+    int penalised = 0, slid = 0, gripLost = 0, gripFloor = 0, weakPull = 0, restored = 0;
     for (int f = 1; f <= golden::kSLIDE_FRAMES; ++f) {
-        const Controls c = driver.drive(car, rig.state());
+        Controls c = driver.drive(car, rig.state());
+        if (f >= golden::kSLIDE_STEER_FIRST && f < golden::kSLIDE_STEER_LAST)
+            c.steer = 127;
         if (f == 1) {
             car.physics().speed = golden::kSLIDE_START_SPEED * car.physics().topSpeed;
             car.physics().revs = 7000.0f;
@@ -472,6 +475,17 @@ TEST_F(PhysicsCarStep, TheCorneringPenaltyBuildsTheSlideAndTakesTheGrip)
         rig.frame(c);
         const sCarPhysics& p = car.physics();
         SCOPED_TRACE("frame " + std::to_string(f));
+        // The steered car meets the wall: a frame that put back the last good state or the path
+        // after a hard wall hit is no step of these formulas.
+        int offRoad = 0;
+        for (int w = 0; w < 4; ++w) {
+            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
+            offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
+        }
+        if (offRoad > 2 || before.hardWall) {
+            ++restored;
+            continue;
+        }
         const float e = car.getHeadingError(), k = car.getCornerComplement();
         const float formula = 1.0f - clampf(20.0f * clampf(e - 0.3f * ForcePenaCourner[cd], 0.0f, 1.0f)
                                                 * clampf(p.speedRatio - 0.48f * ForcePenaVRate[cd], 0.0f, 1.0f),
@@ -492,6 +506,7 @@ TEST_F(PhysicsCarStep, TheCorneringPenaltyBuildsTheSlideAndTakesTheGrip)
         const float grip = before.slide > u ? clampf(0.25f * (u + 4.0f - before.slide), 0.65f, 1.0f) : 1.0f;
         EXPECT_TRUE(near(grip, p.grip)) << grip << " against " << p.grip << " at slide " << before.slide;
         gripLost += p.grip < 1.0f ? 1 : 0;
+        gripFloor += 0.25f * (u + 4.0f - before.slide) < 0.65f ? 1 : 0;
         if (before.slide > 5.5f && car.getStartPathIndex() < pathBefore) {
             EXPECT_EQ(p.pullWeight, 40.0f);
             ++weakPull;
@@ -500,6 +515,8 @@ TEST_F(PhysicsCarStep, TheCorneringPenaltyBuildsTheSlideAndTakesTheGrip)
     EXPECT_GT(penalised, 10);
     EXPECT_GT(slid, 5);
     EXPECT_GT(gripLost, 50);
+    EXPECT_GT(gripFloor, 10) << "the slide never took the grip to its floor";
+    EXPECT_LT(restored, 40) << "the run was mostly put back";
     EXPECT_GT(weakPull, 50);
 }
 
