@@ -42,6 +42,48 @@ TEST(FrameStep, SettingRange)
     EXPECT_EQ(readStartupSettings(nullptr).frameStepMs, 0u);
 }
 
+TEST(FrameStep, FrameLogSettingRange)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        uint32_t every;
+    };
+    const Case cases[] = {
+        {"absent", "[ DebugSetting ]\nFRAME_STEP_MS = 16\n", 0},
+        {"every 10", "[ DebugSetting ]\nFRAME_LOG = 10\n", 10},
+        {"the limit", "[ DebugSetting ]\nFRAME_LOG = 1000000\n", 1000000},
+        {"past the limit", "[ DebugSetting ]\nFRAME_LOG = 1000001\n", 0},
+        {"negative", "[ DebugSetting ]\nFRAME_LOG = -1\n", 0},
+    };
+    appmaintest::TempFolder folder;
+    for (const Case& c : cases) {
+        cSettingFile file;
+        ASSERT_TRUE(file.load(folder.write("s.ini", c.text).c_str()));
+        EXPECT_EQ(readStartupSettings(&file).frameLogEvery, c.every) << c.name;
+    }
+    EXPECT_EQ(readStartupSettings(nullptr).frameLogEvery, 0u);
+}
+
+// The count a script outside measures its waits by: every N-th frame run, numbered from the
+// first; none without the setting.
+TEST(FrameStep, FrameLogCountsTheFramesRun)
+{
+    cApplication app;
+    app.frameLogEvery = 3;
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 7; ++i)
+        app.countFrame();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[cApplication] frame 3\n[cApplication] frame 6\n");
+    EXPECT_EQ(app.framesRun, 7u);
+    app.frameLogEvery = 0;
+    ::testing::internal::CaptureStdout();
+    app.countFrame();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(app.framesRun, 8u);
+}
+
 TEST(FrameStep, ClockMovesByTheStep)
 {
     cApplication app;
