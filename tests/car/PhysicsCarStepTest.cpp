@@ -71,6 +71,18 @@ struct CarCheck
     std::function<float(const CarFrame&)> actual;
 };
 
+// Whether the frame just run put the car back rather than stepped it: three wheels off the road
+// codes put the last good state back, and a hard wall hit puts the car back onto the path.
+bool putBack(Rig& rig, const sCarPhysics& before)
+{
+    int offRoad = 0;
+    for (int w = 0; w < 4; ++w) {
+        const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
+        offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
+    }
+    return offRoad > 2 || before.hardWall;
+}
+
 const float* gearsOf(const sCarPhysics& p) { return gearRecordOf(p.course, shiftRowOf(p.carIndex & 31).gearSet); }
 
 // The formulas of the driving step for the frames of a lap. The pose step of the same tick does
@@ -238,14 +250,7 @@ TEST_F(PhysicsCarStep, EveryFrameOfALapFollowsTheStepsFormulas)
         rig.frame(c);
         const sCarPhysics& after = rig.car().physics();
         const CarFrame frame{before, after, rig.car(), pathBefore, rig.state()};
-        // Three wheels off the road codes put the last good state back, and a hard wall hit
-        // puts the car back onto the path: not steps of these formulas.
-        int offRoad = 0;
-        for (int w = 0; w < 4; ++w) {
-            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
-            offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
-        }
-        if (offRoad > 2 || before.hardWall) {
+        if (putBack(rig, before)) {
             ++restored;
             continue;
         }
@@ -475,14 +480,8 @@ TEST_F(PhysicsCarStep, TheCorneringPenaltyBuildsTheSlideAndTakesTheGrip)
         rig.frame(c);
         const sCarPhysics& p = car.physics();
         SCOPED_TRACE("frame " + std::to_string(f));
-        // The steered car meets the wall: a frame that put back the last good state or the path
-        // after a hard wall hit is no step of these formulas.
-        int offRoad = 0;
-        for (int w = 0; w < 4; ++w) {
-            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
-            offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
-        }
-        if (offRoad > 2 || before.hardWall) {
+        // The steered car meets the wall.
+        if (putBack(rig, before)) {
             ++restored;
             continue;
         }
