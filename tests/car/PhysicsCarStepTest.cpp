@@ -559,6 +559,42 @@ TEST_F(PhysicsCarStep, ThePathSearchTakesTheLaterOfTwoNearestPoints)
     }
 }
 
+// Before the race a push left from the car-to-car step is cleared for the first 300 steps (the
+// grid), and moves the car after them.
+TEST_F(PhysicsCarStep, APushBeforeTheRaceIsClearedForThe300StepsOfTheGrid)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t steps; // the step counter before the frame
+        float moved;    // the car's move in x and z over the frame
+    };
+    const Case cases[] = {
+        {"step_298", 298, 0.0f},
+        {"step_299_the_last_cleared", 299, 0.0f},
+        {"step_300_moves", 300, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
+        rig.setCondition(0, cActor::ACTOR_CONDITION_RACE);
+        rig.setCondition(0, cActor::ACTOR_CONDITION_STANDING);
+        for (int f = 0; f < 5; ++f)
+            rig.frame({});
+        cTolvaCar& car = rig.car();
+        sCarPhysics& p = car.physics();
+        ASSERT_FALSE(car.isRacing());
+        ASSERT_EQ(p.speed, 0.0f);
+        const float x = p.pos[0], z = p.pos[2];
+        car._ulSteps = c.steps;
+        p.carPush[0] = p.carPush[1] = 0.25f;
+        rig.frame({});
+        EXPECT_EQ(p.pos[0] - x, c.moved);
+        EXPECT_EQ(p.pos[2] - z, c.moved);
+        EXPECT_EQ(p.carPush[0], c.moved);
+    }
+}
+
 // ---- the rival ----
 
 TEST_F(PhysicsCarStep, TheRivalsFramesFollowItsFormulas)
