@@ -45,6 +45,9 @@ sStartupSettings readStartupSettings(const cSettingFile* settingsFile)
     int32_t step = 0;
     if (file.getIntValue("DebugSetting", "FRAME_STEP_MS", 0, 1000, &step))
         settings.frameStepMs = uint32_t(step);
+    int32_t every = 0;
+    if (file.getIntValue("DebugSetting", "FRAME_LOG", 0, 1000000, &every))
+        settings.frameLogEvery = uint32_t(every);
     return settings;
 }
 
@@ -62,6 +65,7 @@ void userInitializeGame()
     std::snprintf(_sSystem::strTitleName, sizeof(_sSystem::strTitleName), "%s", kWINDOW_TITLE);
     _sSystem::ulIntervalCount = settings.interval;
     gApp.frameStepMs = int32_t(settings.frameStepMs);
+    gApp.frameLogEvery = settings.frameLogEvery;
     if (settings.interval == 0)
         _sSystem::ulFlags |= _sSystem::kFLAG_NO_FRAME_WAIT;
     _sSystem::ulFlags |= _sSystem::kFLAG_XLIB_THREADS;

@@ -1064,6 +1064,7 @@ bool cApplication::run()
 
     holdSteppedFrame();
     advanceFrameClock();
+    countFrame();
     stepSound();
 
     if (!sequenceManager)
@@ -1219,6 +1220,13 @@ uint32_t cApplication::holdSteppedFrame()
         _sSystem::sleepMilliSec(wait);
     steppedFrameStart = cTimer::readClock();
     return wait;
+}
+
+void cApplication::countFrame()
+{
+    ++framesRun;
+    if (frameLogEvery > 0 && framesRun % frameLogEvery == 0)
+        nuvo::Platform::printf("[cApplication] frame %u\n", unsigned(framesRun));
 }
 
 void cApplication::advanceFrameClock() const

@@ -93,6 +93,13 @@ public:
     // The frame clock's step a frame in ms ([ DebugSetting ] FRAME_STEP_MS), so that runs repeat
     // frame for frame; 0: the host clock.
     int32_t frameStepMs = 0;
+    // Every this many frames the log gets "[cApplication] frame N" ([ DebugSetting ] FRAME_LOG;
+    // 0: never), so that a script driving a stepped run from outside can measure its waits in
+    // frames, the pace of what it waits for, rather than in the host's time.
+    uint32_t frameLogEvery = 0;
+    uint32_t framesRun = 0;
+    // Counts a frame run and logs the count when it is due.
+    void countFrame();
     // Milliseconds of the stepped clock not yet rendered as 10 ms sound blocks.
     uint32_t soundStepCarry = 0;
     // The host clock when the last stepped frame's hold ended (holdSteppedFrame).

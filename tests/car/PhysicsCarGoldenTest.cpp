@@ -1,10 +1,11 @@
-// The driving core against its golden trace (tests/car/data/golden_lap.txt): the physics car and
-// the rival over the physics car's first lap of the generated circuit, bit for bit. A changed
-// constant or step order of either car's step fails here with the first frame and field that
-// moved. After a deliberate change of the driving step, the file is written anew from the
-// optimised build (the README's release configuration):
+// The driving core against its golden traces (tests/car/data/golden_*.txt, see GoldenTrace.h): the
+// physics car and the rival over the physics car's first lap of the generated circuit, the
+// physics car sliding through a jogged guide path, and a versus race of two physics cars, bit
+// for bit. A changed constant or step order of either car's step fails here with the first frame
+// and field that moved. After a deliberate change of the driving step, the files are written anew
+// from the optimised build (the README's release configuration):
 //     cmake --build build/release --target cartrace
-//     build/release/tools/cartrace/cartrace --write tests/car/data/golden_lap.txt
+//     build/release/tools/cartrace/cartrace --write
 #include "tests/car/CarHarness.h"
 #include "tests/car/GoldenTrace.h"
 
@@ -25,25 +26,33 @@ protected:
     {
         // Before setUp makes the data folder the working folder: __FILE__ may be relative.
         const std::string here = __FILE__;
-        file = std::filesystem::absolute(here.substr(0, here.find_last_of('/') + 1) + "data/golden_lap.txt").string();
+        folder = std::filesystem::absolute(here.substr(0, here.find_last_of('/') + 1) + "data/").string();
         std::string error;
         ASSERT_TRUE(Data::setUp(&error)) << error;
     }
     static void TearDownTestSuite() { Data::leave(); }
-    static std::string file;
+    static std::string folder;
+
+    void expectTrace(const char* name, size_t minLines)
+    {
+        const golden::Trace* trace = golden::traceOfFile(std::string(name));
+        ASSERT_NE(trace, nullptr) << name;
+        std::vector<std::string> expected;
+        std::string error;
+        ASSERT_TRUE(golden::read(folder + trace->file, &expected, &error)) << error;
+        const std::vector<std::string> actual = trace->run();
+        ASSERT_GT(actual.size(), minLines);
+        EXPECT_EQ(golden::compare(expected, actual), "") << "the " << trace->name << " trace";
+    }
 };
 
-std::string PhysicsCarGolden::file;
+std::string PhysicsCarGolden::folder;
 
-TEST_F(PhysicsCarGolden, TheLapMatchesTheGoldenTraceBitForBit)
-{
-    std::vector<std::string> expected;
-    std::string error;
-    ASSERT_TRUE(golden::read(file, &expected, &error)) << error;
-    const std::vector<std::string> actual = golden::run();
-    ASSERT_GT(actual.size(), 200u);
-    EXPECT_EQ(golden::compare(expected, actual), "");
-}
+TEST_F(PhysicsCarGolden, TheLapMatchesTheGoldenTraceBitForBit) { expectTrace("golden_lap.txt", 200u); }
+
+TEST_F(PhysicsCarGolden, TheSlideMatchesTheGoldenTraceBitForBit) { expectTrace("golden_slide.txt", 200u); }
+
+TEST_F(PhysicsCarGolden, TheVersusRaceMatchesTheGoldenTraceBitForBit) { expectTrace("golden_versus.txt", 100u); }
 
 // A car line: nine floats, the gear, four floats.
 std::string carLine(const char* y, int gear)

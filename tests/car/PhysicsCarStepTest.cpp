@@ -10,6 +10,7 @@
 #include "engine/scene/math/sRandom.h"
 #include "player/cGameSession.h"
 #include "tests/car/CarHarness.h"
+#include "tests/car/GoldenTrace.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,17 @@ struct CarFrame
     const sCarPhysics& after;
     const cTolvaCar& car;
     float pathBefore; // the path position the guidance of the frame saw
+    const cCarState& state;
 };
+
+// The horizontal distance a wheel moved over the frame, as km/h at 60 steps a second:
+// distance x dt x 60^4 / 1000.
+float wheelSpeedOf(const CarFrame& f, int w)
+{
+    const float dx = f.after.wheelPos[w][0] - f.before.wheelPos[w][0];
+    const float dz = f.after.wheelPos[w][2] - f.before.wheelPos[w][2];
+    return std::sqrt(dx * dx + dz * dz) * f.after.dt * 12960.0f;
+}
 
 struct CarCheck
 {
@@ -59,6 +70,18 @@ struct CarCheck
     std::function<float(const CarFrame&)> expected;
     std::function<float(const CarFrame&)> actual;
 };
+
+// Whether the frame just run put the car back rather than stepped it: three wheels off the road
+// codes put the last good state back, and a hard wall hit puts the car back onto the path.
+bool putBack(Rig& rig, const sCarPhysics& before)
+{
+    int offRoad = 0;
+    for (int w = 0; w < 4; ++w) {
+        const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
+        offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
+    }
+    return offRoad > 2 || before.hardWall;
+}
 
 const float* gearsOf(const sCarPhysics& p) { return gearRecordOf(p.course, shiftRowOf(p.carIndex & 31).gearSet); }
 
@@ -188,6 +211,11 @@ std::vector<CarCheck> carChecks()
              return (clampf(2.0f * dot, -0.1f, 0.1f) - f.before.susStroke[0]) * 0.7f;
          },
          [](const CarFrame& f) { return f.after.strokeChange[0]; }},
+        {"wheel_speed", always, [](const CarFrame& f) { return wheelSpeedOf(f, 1); },
+         [](const CarFrame& f) { return f.after.wheelSpeed[1]; }},
+        {"tyre_travel_is_the_wheel_speed_to_240", [](const CarFrame& f) { return f.after.wheelSpeed[2] > 1.0f; },
+         [](const CarFrame& f) { return clampf(wheelSpeedOf(f, 2), 0.0f, 240.0f); },
+         [](const CarFrame& f) { return f.state.tireTravel[2]; }},
         {"stroke_speed_damping", always,
          [](const CarFrame& f) {
              const float speed = clampf(f.before.strokeSpeed[0] + f.after.strokeChange[0], -0.002f, 0.002f);
@@ -221,15 +249,8 @@ TEST_F(PhysicsCarStep, EveryFrameOfALapFollowsTheStepsFormulas)
         }
         rig.frame(c);
         const sCarPhysics& after = rig.car().physics();
-        const CarFrame frame{before, after, rig.car(), pathBefore};
-        // Three wheels off the road codes put the last good state back, and a hard wall hit
-        // puts the car back onto the path: not steps of these formulas.
-        int offRoad = 0;
-        for (int w = 0; w < 4; ++w) {
-            const cCrsColliResult& r = rig.state().colliResult[cCarState::kCOLLI_TIRE + w];
-            offRoad += (r.bHit ? (r.ulAttribute & 0xFF) : 0u) < 16u ? 1 : 0;
-        }
-        if (offRoad > 2 || before.hardWall) {
+        const CarFrame frame{before, after, rig.car(), pathBefore, rig.state()};
+        if (putBack(rig, before)) {
             ++restored;
             continue;
         }
@@ -429,6 +450,151 @@ TEST_F(PhysicsCarStep, TheSuspensionSpringSettlesAtItsRates)
     }
 }
 
+// The cornering penalty, which no bend of the generated roads reaches (their heading error stays
+// under 0.3 x ForcePenaCourner): the golden slide's flying start into its jogged guide path, the
+// wheel turned into it. On
+// every frame the complement is the formula's value; the slide it builds is 42 x SpeedPenaSecond
+// x (1 - k) more, less a 700th, less the slide memory; the grip falls past ForcePenaUnderStart
+// and the pull weakens to 40 past 5.5.
+TEST_F(PhysicsCarStep, TheCorneringPenaltyBuildsTheSlideAndTakesTheGrip)
+{
+    Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
+    for (int first : golden::kJOG_FIRST)
+        golden::jog(rig.car()._pPath, first);
+    rig.start();
+    ScriptedDriver driver;
+    cTolvaCar& car = rig.car();
+    const int cd = cdIndex(car.getCourseDirection());
+    const float u = ForcePenaUnderStart[cd];
+    int penalised = 0, slid = 0, gripLost = 0, gripFloor = 0, weakPull = 0, restored = 0;
+    for (int f = 1; f <= golden::kSLIDE_FRAMES; ++f) {
+        Controls c = driver.drive(car, rig.state());
+        if (f >= golden::kSLIDE_STEER_FIRST && f < golden::kSLIDE_STEER_LAST)
+            c.steer = 127;
+        if (f == 1) {
+            car.physics().speed = golden::kSLIDE_START_SPEED * car.physics().topSpeed;
+            car.physics().revs = 7000.0f;
+        }
+        const sCarPhysics before = car.physics();
+        const float pathBefore = car.getPathPosition();
+        rig.frame(c);
+        const sCarPhysics& p = car.physics();
+        SCOPED_TRACE("frame " + std::to_string(f));
+        // The steered car meets the wall.
+        if (putBack(rig, before)) {
+            ++restored;
+            continue;
+        }
+        const float e = car.getHeadingError(), k = car.getCornerComplement();
+        const float formula = 1.0f - clampf(20.0f * clampf(e - 0.3f * ForcePenaCourner[cd], 0.0f, 1.0f)
+                                                * clampf(p.speedRatio - 0.48f * ForcePenaVRate[cd], 0.0f, 1.0f),
+                                            0.0f, 1.0f);
+        ASSERT_TRUE(near(formula, k)) << "heading error " << e << ", speed ratio " << p.speedRatio;
+        penalised += k < 1.0f ? 1 : 0;
+        // The slide on the floored throttle (no slide memory added), above the memory's 4.
+        const float built = clampf(before.slide + (1.0f - k) * SpeedPenaSecond[cd] * 42.0f, 0.0f, 13.0f);
+        if (k < 1.0f && built >= 4.0f && p.throttle > 0.0f && before.slideMemory <= 17.0f) {
+            float slide = clampf(built - built / 700.0f, 0.0f, 13.0f);
+            slide = clampf(slide - before.slideMemory, 0.0f, 13.0f);
+            if (p.throttle < 0.1f || std::fabs(p.steering) < 0.2f)
+                slide = clampf(slide, 0.0f, 7.5f);
+            EXPECT_TRUE(near(slide, p.slide)) << slide << " against " << p.slide;
+            ++slid;
+        }
+        // The grip and the pull weight see the slide of before the frame's speed step.
+        const float grip = before.slide > u ? clampf(0.25f * (u + 4.0f - before.slide), 0.65f, 1.0f) : 1.0f;
+        EXPECT_TRUE(near(grip, p.grip)) << grip << " against " << p.grip << " at slide " << before.slide;
+        gripLost += p.grip < 1.0f ? 1 : 0;
+        gripFloor += 0.25f * (u + 4.0f - before.slide) < 0.65f ? 1 : 0;
+        if (before.slide > 5.5f && car.getStartPathIndex() < pathBefore) {
+            EXPECT_EQ(p.pullWeight, 40.0f);
+            ++weakPull;
+        }
+    }
+    EXPECT_GT(penalised, 10);
+    EXPECT_GT(slid, 5);
+    EXPECT_GT(gripLost, 50);
+    EXPECT_GT(gripFloor, 10) << "the slide never took the grip to its floor";
+    EXPECT_LT(restored, 40) << "the run was mostly put back";
+    EXPECT_GT(weakPull, 50);
+}
+
+// The path search of the motion step: the nearest of the 400 points from 200 before the last
+// path position, the later of two at the same distance. A car standing on the grid does not move,
+// so the points it stands on are known before the frame.
+TEST_F(PhysicsCarStep, ThePathSearchTakesTheLaterOfTwoNearestPoints)
+{
+    struct Case
+    {
+        const char* name;
+        int points;   // the points put under the car from `ahead` on
+        int expected; // the path position's offset from `ahead`
+    };
+    const Case cases[] = {
+        {"one_point", 1, 0},
+        {"two_points_the_later", 2, 1},
+        {"three_points_the_last", 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
+        rig.setCondition(0, cActor::ACTOR_CONDITION_RACE);
+        rig.setCondition(0, cActor::ACTOR_CONDITION_STANDING);
+        for (int f = 0; f < 5; ++f)
+            rig.frame({});
+        cTolvaCar& car = rig.car();
+        const sCarPhysics& p = car.physics();
+        ASSERT_EQ(p.speed, 0.0f);
+        const float x = p.pos[0], z = p.pos[2];
+        // Inside the window and past what the guidance reads (15 points ahead).
+        const int ahead = int(car.getPathPosition()) + 100;
+        for (int i = 0; i < c.points; ++i) {
+            car._pPath[ahead + i].x = x;
+            car._pPath[ahead + i].z = z;
+        }
+        rig.frame({});
+        ASSERT_EQ(p.pos[0], x) << "the standing car moved";
+        ASSERT_EQ(p.pos[2], z) << "the standing car moved";
+        EXPECT_EQ(car.getPathPosition(), float(ahead + c.expected));
+    }
+}
+
+// Before the race a push left from the car-to-car step is cleared for the first 300 steps (the
+// grid), and moves the car after them.
+TEST_F(PhysicsCarStep, APushBeforeTheRaceIsClearedForThe300StepsOfTheGrid)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t steps; // the step counter before the frame
+        float moved;    // the car's move in x and z over the frame
+    };
+    const Case cases[] = {
+        {"step_298", 298, 0.0f},
+        {"step_299_the_last_cleared", 299, 0.0f},
+        {"step_300_moves", 300, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
+        rig.setCondition(0, cActor::ACTOR_CONDITION_RACE);
+        rig.setCondition(0, cActor::ACTOR_CONDITION_STANDING);
+        for (int f = 0; f < 5; ++f)
+            rig.frame({});
+        cTolvaCar& car = rig.car();
+        sCarPhysics& p = car.physics();
+        ASSERT_FALSE(car.isRacing());
+        ASSERT_EQ(p.speed, 0.0f);
+        const float x = p.pos[0], z = p.pos[2];
+        car._ulSteps = c.steps;
+        p.carPush[0] = p.carPush[1] = 0.25f;
+        rig.frame({});
+        EXPECT_EQ(p.pos[0] - x, c.moved);
+        EXPECT_EQ(p.pos[2] - z, c.moved);
+        EXPECT_EQ(p.carPush[0], c.moved);
+    }
+}
+
 // ---- the rival ----
 
 TEST_F(PhysicsCarStep, TheRivalsFramesFollowItsFormulas)
@@ -437,7 +603,7 @@ TEST_F(PhysicsCarStep, TheRivalsFramesFollowItsFormulas)
     rig.start();
     ScriptedDriver driver;
     cTolvaOther& rival = rig.rival(1);
-    int checked = 0, sprung = 0;
+    int checked = 0, sprung = 0, moving = 0;
     for (int f = 0; f < 900; ++f) {
         const sCarPhysics before = *rival.physics;
         const float smooth = rival.smoothPos, pathPos = rival.pathPos;
@@ -454,6 +620,14 @@ TEST_F(PhysicsCarStep, TheRivalsFramesFollowItsFormulas)
         ASSERT_TRUE(near(before.pos[0] + float((double(out.x) - double(before.pos[0])) * 0.2), p.pos[0]));
         ASSERT_TRUE(near(before.pos[2] + float((double(out.z) - double(before.pos[2])) * 0.2), p.pos[2]));
         ASSERT_TRUE(near(before.launchRevs * 0.98f, p.launchRevs));
+        // Its wheel speeds: the horizontal travel of a wheel x dt x 60^4 / 1000; the drive step,
+        // which runs before the placement, gives the car state the previous frame's up to 240.
+        const float wx = p.wheelPos[3][0] - before.wheelPos[3][0], wz = p.wheelPos[3][2] - before.wheelPos[3][2];
+        const float wheel = std::sqrt(wx * wx + wz * wz) * p.dt * 12960.0f;
+        ASSERT_TRUE(near(wheel, p.wheelSpeed[3])) << wheel << " against " << p.wheelSpeed[3];
+        ASSERT_TRUE(near(clampf(before.wheelSpeed[3], 0.0f, 240.0f), rig.state(1).tireTravel[3]))
+            << before.wheelSpeed[3] << " against " << rig.state(1).tireTravel[3];
+        moving += wheel > 1.0f ? 1 : 0;
         // The spring of wheel 0: its speed damped by 0.92 after the stroke took it.
         const float T = rival.suspensionTravel;
         const float undamped = p.strokeSpeed[0] / 0.92f;
@@ -465,6 +639,7 @@ TEST_F(PhysicsCarStep, TheRivalsFramesFollowItsFormulas)
     }
     EXPECT_EQ(checked, 900);
     EXPECT_GT(sprung, 50) << "the rival's springs hardly moved";
+    EXPECT_GT(moving, 600) << "the rival's wheels hardly moved";
 }
 
 TEST_F(PhysicsCarStep, TheRivalsPaceClosesEightyPercentOfTheGap)

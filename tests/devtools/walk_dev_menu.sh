@@ -9,6 +9,13 @@
 # that starts no tool is "Return to Game": the game flow runs, and TEST (F9) held ends the run.
 # It passes when torvane-dev ends with status 0 after visiting the tools.
 #
+# Every wait is for something the stepped clock paces (a key seen by a frame, a screen drawn, a
+# tool's 500 ms of game time), so it is measured in the game's frames, which torvane-dev logs
+# ([ DebugSetting ] FRAME_LOG): on a loaded machine the frames come slower and the waits last
+# longer with them. Wall time only bounds a hang: no new frame for five minutes (a course loads
+# inside one frame, on the host's clock, and under the sanitizers on a loaded machine that takes
+# minutes).
+#
 #     walk_dev_menu.sh TORVANE_DEV XSHOT MIN_TOOLS KESHDAEMON TOOLS
 # TOOLS is the build's folder of generator programs (TOOLS/<name>/<name>).
 # Needs DISPLAY (an X server of its own, scripts/xserver.sh) and xdotool.
@@ -20,7 +27,12 @@ keshdaemon=$4
 tools=$5
 top=$(cd "$(dirname "$0")/../.." && pwd)
 title="Torvane Next"
+# The stepped clock's step and the frames between two of the log's frame counts.
+step_ms=16
+frame_log=4
+# Game seconds of a wait for the screen; wall seconds without a frame that make a hang.
 limit=10
+hang=300
 dir=$(mktemp -d)
 pid=""
 held=""
@@ -40,8 +52,27 @@ fail() {
   tail -n 60 "$dir/out.txt" 2>/dev/null
   exit 1
 }
-deadline() {
-  echo $(($(date +%s) + $1))
+# frames: the last frame count torvane-dev logged (0 before its first).
+frames() {
+  n=$(grep -a '^\[cApplication\] frame ' out.txt 2>/dev/null | tail -n 1)
+  echo "${n##* }" | grep -E '^[0-9]+$' || echo 0
+}
+# after SECONDS: the frame count SECONDS of game time from now.
+after() {
+  echo $(($(frames) + $1 * 1000 / step_ms))
+}
+# short_of FRAME: whether the game has not yet reached FRAME; fails the walk when it logged no new
+# frame for $hang seconds of wall time (a hang, not a slow machine).
+seen_frame=-1
+seen_at=0
+short_of() {
+  now_frame=$(frames)
+  if [ "$now_frame" != "$seen_frame" ]; then
+    seen_frame=$now_frame
+    seen_at=$(date +%s)
+  fi
+  [ $(($(date +%s) - seen_at)) -le $hang ] || fail "torvane-dev drew no frame for $hang s (frame $now_frame)"
+  [ "$now_frame" -lt "$1" ]
 }
 shot() {
   "$xshot" --name "$title" --wait 5 "$1" > shot.txt || fail "no screenshot $1"
@@ -66,12 +97,12 @@ start_card_daemon "$keshdaemon" cards keshdaemon.out $((0x44000000 | (($$ & 0xFF
 {
   printf '[ Graphics ]\nWidth = 800\nHeight = 600\n\n'
   printf '[ Device ]\nCARD_USE_FILE = 0\nCARD_UNIT_KEY = %s\n\n' "$card_daemon_key"
-  printf '[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n'
+  printf '[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = %s\nFRAME_LOG = %s\n' $step_ms $frame_log
 } > walk.ini
 "$program" -d -i walk.ini > out.txt 2>&1 &
 pid=$!
 
-"$xshot" --name "$title" --wait 60 menu.png > /dev/null || fail "no window"
+"$xshot" --name "$title" --wait $hang menu.png > /dev/null || fail "no window"
 window=""
 for _ in 1 2 3 4 5 6 7 8 9 10; do
   window=$(xdotool search --name "^$title\$" 2>/dev/null | head -n 1)
@@ -85,28 +116,29 @@ settle() {
   rm -f prev.png
   [ -f "$1" ] && cp "$1" prev.png
   count=0
-  end=$(deadline $limit)
+  end=$(after $limit)
   while :; do
     shot "$1"
     count=$((count + 1))
     [ $count -ge "$2" ] && same prev.png "$1" && return
-    [ "$(date +%s)" -lt "$end" ] || fail "$3: the screen does not hold still"
+    short_of "$end" || fail "$3: the screen does not hold still"
     cp "$1" prev.png
   done
 }
 
 # The menu: twenty rows of text.
-end=$(deadline 60)
+end=$(after 60)
 shot menu.png
 while [ "$(lit)" -lt 1500 ]; do
-  [ "$(date +%s)" -lt "$end" ] || fail "the menu did not appear"
+  short_of "$end" || fail "the menu did not appear"
   kill -0 "$pid" 2>/dev/null || fail "torvane-dev ended before the menu"
   shot menu.png
 done
 settle menu.png 1 "the menu"
 
 # hold OUT differs|is REF SECONDS KEY...: holds the keys until the screen, shot into OUT,
-# differs from or is REF, then lets them go; returns 1 when that did not come within SECONDS.
+# differs from or is REF, then lets them go; returns 1 when that did not come within SECONDS of
+# game time.
 hold() {
   out=$1
   how=$2
@@ -119,7 +151,7 @@ hold() {
   done
   shots=0
   ok=1
-  end=$(deadline "$seconds")
+  end=$(after "$seconds")
   while :; do
     shot "$out"
     shots=$((shots + 1))
@@ -128,7 +160,7 @@ hold() {
     else
       same "$ref" "$out" && { ok=0; break; }
     fi
-    [ "$(date +%s)" -lt "$end" ] || break
+    short_of "$end" || break
   done
   for k in "$@"; do xdotool keyup "$k"; done
   held=""
@@ -141,18 +173,19 @@ count() {
 }
 
 # press SECONDS KEY: presses KEY, held up to a second at a time, until the menu's log says the
-# tool ended; returns 1 when that did not come within SECONDS. The key is let go and pressed
+# tool ended; returns 1 when that did not come within SECONDS (of game time, as the hold). The
+# key is let go and pressed
 # again between holds: a tool ignores the keys pressed in its first 500 ms of game time (the
 # dialog viewer), and a held key is a single press. The log, not the screen, says when to stop:
 # the menu back from a tool ignores keys for its first 500 ms, but a press after that leaves it.
 press() {
-  end=$(deadline "$1")
+  end=$(after "$1")
   key=$2
   while :; do
     xdotool keydown "$key"
     held=$key
-    release=$(($(date +%s) + 1))
-    while [ "$(count ended)" -le "$ended" ] && [ "$(date +%s)" -lt "$release" ]; do
+    release=$(after 1)
+    while [ "$(count ended)" -le "$ended" ] && short_of "$release"; do
       sleep 0.1
     done
     xdotool keyup "$key"
@@ -160,7 +193,7 @@ press() {
     [ "$(count ended)" -gt "$ended" ] && return 0
     sleep 0.3
     [ "$(count ended)" -gt "$ended" ] && return 0
-    [ "$(date +%s)" -lt "$end" ] || return 1
+    short_of "$end" || return 1
   done
 }
 
@@ -175,8 +208,8 @@ while [ $row -lt 20 ]; do
   hold "tool$row.png" differs "$before" $limit Return
   changed=$?
   # The tool's start is logged before its first frame is drawn; the game flow logs none.
-  wait_end=$(deadline 2)
-  while [ "$(count started)" -le "$started" ] && [ "$(date +%s)" -lt "$wait_end" ]; do
+  wait_end=$(after 2)
+  while [ "$(count started)" -le "$started" ] && short_of "$wait_end"; do
     sleep 0.1
   done
   if [ "$(count started)" -le "$started" ]; then
@@ -189,9 +222,9 @@ while [ $row -lt 20 ]; do
   if [ "$(count ended)" -le "$ended" ]; then
     how=""
     # A tool that loads a course and a car (the loop of every course and car) ends after Escape
-    # only once both loads are done, which on the full set under the sanitizers and a loaded
-    # machine can take longer than the first try: Escape is tried a last time for up to a minute,
-    # a bound against a hang, not a pace.
+    # only once both loads are done, which on the full set under the sanitizers can take longer
+    # than the first try: Escape is tried a last time for up to a minute of game time (a load
+    # on the host's clock holds each stepped frame to its step, so no less on the host's).
     for try in "5 Escape" "5 BackSpace" "60 Escape"; do
       read -r within key <<< "$try"
       if press "$within" "$key"; then
@@ -203,9 +236,9 @@ while [ $row -lt 20 ]; do
   fi
   kill -0 "$pid" 2>/dev/null || fail "torvane-dev ended inside the tool of row $row"
   # The menu takes keys 500 ms of game time after the tool: a key before that is lost.
-  wait_end=$(deadline 60)
+  wait_end=$(after 60)
   while [ "$(grep -c '^\[seqTest\] the menu takes keys again' out.txt)" -lt "$tools_back" ]; do
-    [ "$(date +%s)" -lt "$wait_end" ] || fail "row $row: the menu took no keys after the tool"
+    short_of "$wait_end" || fail "row $row: the menu took no keys after the tool"
     sleep 0.1
   done
   tools_back=$((tools_back + 1))
@@ -222,9 +255,9 @@ done
 # The game flow after the menu: TEST held ends the run as the operator's switch does.
 xdotool keydown F9
 held=F9
-end=$(deadline 120)
+end=$(after 120)
 while kill -0 "$pid" 2>/dev/null; do
-  [ "$(date +%s)" -lt "$end" ] || fail "TEST did not end the game flow"
+  short_of "$end" || fail "TEST did not end the game flow"
   sleep 0.2
 done
 xdotool keyup F9

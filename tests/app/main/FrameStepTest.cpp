@@ -1,5 +1,5 @@
-// The stepped frame clock: [ DebugSetting ] FRAME_STEP_MS read at start-up, and the frame clock
-// moving by exactly that step a frame (0: the host clock).
+// The stepped frame clock: [ DebugSetting ] FRAME_STEP_MS and FRAME_LOG read at start-up, the
+// frame count logged, and the frame clock moving by exactly that step a frame (0: the host clock).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,6 +24,7 @@ TEST(FrameStep, SettingRange)
         const char* name;
         const char* text;
         uint32_t step;
+        uint32_t logEvery = 0; // [ DebugSetting ] FRAME_LOG
     };
     const Case cases[] = {
         {"absent", "[ DebugSetting ]\nSYNCMODE = 0\n", 0},
@@ -32,14 +33,39 @@ TEST(FrameStep, SettingRange)
         {"past the limit", "[ DebugSetting ]\nFRAME_STEP_MS = 1001\n", 0},
         {"negative", "[ DebugSetting ]\nFRAME_STEP_MS = -5\n", 0},
         {"no number", "[ DebugSetting ]\nFRAME_STEP_MS = fast\n", 0},
+        {"frame log every 10", "[ DebugSetting ]\nFRAME_STEP_MS = 16\nFRAME_LOG = 10\n", 16, 10},
+        {"frame log at its limit", "[ DebugSetting ]\nFRAME_LOG = 1000000\n", 0, 1000000},
+        {"frame log past its limit", "[ DebugSetting ]\nFRAME_LOG = 1000001\n", 0, 0},
+        {"frame log negative", "[ DebugSetting ]\nFRAME_LOG = -1\n", 0, 0},
     };
     appmaintest::TempFolder folder;
     for (const Case& c : cases) {
         cSettingFile file;
         ASSERT_TRUE(file.load(folder.write("s.ini", c.text).c_str()));
-        EXPECT_EQ(readStartupSettings(&file).frameStepMs, c.step) << c.name;
+        const sStartupSettings settings = readStartupSettings(&file);
+        EXPECT_EQ(settings.frameStepMs, c.step) << c.name;
+        EXPECT_EQ(settings.frameLogEvery, c.logEvery) << c.name;
     }
     EXPECT_EQ(readStartupSettings(nullptr).frameStepMs, 0u);
+    EXPECT_EQ(readStartupSettings(nullptr).frameLogEvery, 0u);
+}
+
+// The count a script outside measures its waits by: every N-th frame run, numbered from the
+// first; none without the setting.
+TEST(FrameStep, FrameLogCountsTheFramesRun)
+{
+    cApplication app;
+    app.frameLogEvery = 3;
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 7; ++i)
+        app.countFrame();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[cApplication] frame 3\n[cApplication] frame 6\n");
+    EXPECT_EQ(app.framesRun, 7u);
+    app.frameLogEvery = 0;
+    ::testing::internal::CaptureStdout();
+    app.countFrame();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(app.framesRun, 8u);
 }
 
 TEST(FrameStep, ClockMovesByTheStep)
