@@ -10,6 +10,8 @@
 #include "net/cQuarnetWrapper.h"
 #include "platform/soundkit/adx_talk.h"
 #include "player/cCharacter.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "player/cPlayerData.h"
 #include "player/database/cCarDB.h"
 #include "race/RaceSound.h"
@@ -19,6 +21,7 @@
 #include "render/cRenderer.h"
 #include "seq/battle/StartScreen.h"
 #include "ui/race/cVelo2DRightBlock.h"
+#include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloStart.h"
 
 namespace race_start {
@@ -42,6 +45,13 @@ const char* carName(const cCarSpec* car)
 cActor* playerActor(cRace& race)
 {
     return race.getActor(race.getPlayerIndex() >= 0 ? race.getPlayerIndex() : 0);
+}
+
+cPlayer* sessionOpponent()
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    cCharacter* other = session ? session->getOpponent() : nullptr;
+    return other && other->kind == cCharacter::KIND_PLAYER ? static_cast<cPlayer*>(other) : nullptr;
 }
 
 } // namespace
@@ -77,37 +87,80 @@ void stopAura(sStartAura& aura)
     aura.volume = -1;
 }
 
-void fillDriverBlock(cVelo2DRightBlock& block, cCharacter& driver, const cCarSpec* car)
+void ownShopLine(char (&out)[kSHOP_LINE_SIZE])
+{
+    out[0] = '\0';
+    char location[64] = {};
+    char shop[64] = {};
+    const cQuarnetWrapper* service = cQuarnetWrapper::_pInstance;
+    if (!service || !service->getLocation(location, sizeof location) || location[0] == '\0')
+        return;
+    service->getShopName(shop, sizeof shop);
+    std::snprintf(out, kSHOP_LINE_SIZE, "%s %s", location, shop);
+}
+
+void fillDriverBlock(cVelo2DRightBlock& block, cCharacter& driver, const cCarSpec* car,
+                     int32_t driverClass)
 {
     char text[128];
     // The block's name field holds 63 characters.
     std::snprintf(text, 64, "%s", driver.getName() ? driver.getName() : "");
     block.setDriverName(text);
+    block.driverClassPattern = cVelo2DRightBlock::classPattern(driverClass);
     std::snprintf(text, sizeof text, "%s", carName(car));
     block.setDriverText(1, text);
     std::snprintf(text, sizeof text, "%s", driver.getTeamName() ? driver.getTeamName() : "");
     block.setDriverText(2, text);
-    char location[64] = {};
-    char shop[64] = {};
-    char place[256] = {};
-    const cQuarnetWrapper* service = cQuarnetWrapper::_pInstance;
-    if (service && service->getLocation(location, sizeof location) && location[0] != '\0') {
-        service->getShopName(shop, sizeof shop);
-        std::snprintf(place, sizeof place, "%s %s", location, shop);
-    }
+    char place[kSHOP_LINE_SIZE];
+    ownShopLine(place);
     block.setDriverText(3, place);
 }
 
-void fillRivalBlock(cVelo2DRightBlock& block, cCharacter& rival)
+void fillRivalBlock(cVelo2DRightBlock& block, cCharacter& rival, int32_t rivalClass,
+                    const char* shopLine)
 {
     char text[128];
     std::snprintf(text, 64, "%s", rival.getName() ? rival.getName() : "");
     block.setRivalName(text);
+    block.rivalClassPattern = cVelo2DRightBlock::classPattern(rivalClass);
     std::snprintf(text, sizeof text, "%s", carName(rival.getCurrentCar()));
     block.setRivalText(1, text);
     std::snprintf(text, sizeof text, "%s", rival.getTeamName() ? rival.getTeamName() : "");
     block.setRivalText(2, text);
-    block.setRivalText(3, "");
+    char place[kSHOP_LINE_SIZE];
+    std::snprintf(place, sizeof place, "%s", shopLine ? shopLine : "");
+    block.setRivalText(3, place);
+}
+
+void startBattle(cRace& race, cVeloGamePack& pack, sStartAura& aura, const char* rivalShopLine)
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    cPlayer* player = session ? session->getPlayer() : nullptr;
+    cPlayer* rival = sessionOpponent();
+    const int32_t playerActor = race.getPlayerIndex() >= 0 ? race.getPlayerIndex() : 0;
+    bool shown = pack.setEnableDrawAura(playerActor, player);
+    if (pack.setEnableDrawAura(1 - playerActor, rival))
+        shown = true;
+    if (shown)
+        playAura(race, aura);
+    if (!pack.rightBlock)
+        return;
+    if (player)
+        fillDriverBlock(*pack.rightBlock, *player, player->getCurrentCar(),
+                        player->data.driverClass.classNo);
+    if (rival)
+        fillRivalBlock(*pack.rightBlock, *rival, rival->data.driverClass.classNo, rivalShopLine);
+}
+
+void showBattleAvatars(cVeloGamePack& pack)
+{
+    if (!pack.rightBlock)
+        return;
+    const cGameSession* session = cGameSession::_pInstance;
+    if (const cPlayer* player = session ? session->getPlayer() : nullptr)
+        pack.rightBlock->setDriverAvator(player->data.avatarTexture);
+    if (const cPlayer* rival = sessionOpponent())
+        pack.rightBlock->setRivalAvator(rival->data.avatarTexture);
 }
 
 void fillPlayerStart(cVeloStart& start, const cPlayerData& record, bool japanese)

@@ -8,6 +8,7 @@
 class cCharacter;
 class cRace;
 class cVelo2DRightBlock;
+class cVeloGamePack;
 class cVeloStart;
 struct cCarSpec;
 struct cPlayerData;
@@ -30,11 +31,24 @@ void fadeAura(sStartAura& aura);
 // Stops a cue still playing (a sequence leaving before its fade ended).
 void stopAura(sStartAura& aura);
 
-// The player's lines: name (at most 63 characters), car name from the car table, team name,
-// and the shop line "<location> <shop>" of the network service, empty without a location.
-void fillDriverBlock(cVelo2DRightBlock& block, cCharacter& driver, const cCarSpec* car);
-// The rival's lines: name, car name and team name, and an empty shop line.
-void fillRivalBlock(cVelo2DRightBlock& block, cCharacter& rival);
+// The shop line of this cabinet: "<location> <shop>" of the network service, empty without a
+// location.
+constexpr int kSHOP_LINE_SIZE = 256;
+void ownShopLine(char (&out)[kSHOP_LINE_SIZE]);
+// The player's lines: name (at most 63 characters), class emblem, car name from the car table,
+// team name, and this cabinet's shop line.
+void fillDriverBlock(cVelo2DRightBlock& block, cCharacter& driver, const cCarSpec* car,
+                     int32_t driverClass);
+// The rival's lines: name, class emblem, car name and team name, and the given shop line.
+void fillRivalBlock(cVelo2DRightBlock& block, cCharacter& rival, int32_t rivalClass,
+                    const char* shopLine);
+
+// The battle races' start, on the session's player and its opponent (a player of the other
+// cabinet): both actors' auras, the aura cue when either shows one, and both drivers' lines of
+// the right block with the rival's shop line as given.
+void startBattle(cRace& race, cVeloGamePack& pack, sStartAura& aura, const char* rivalShopLine);
+// The countdown's right block: both drivers' avatars.
+void showBattleAvatars(cVeloGamePack& pack);
 
 // The player's block of the start layout: name (100), team (101), class emblem (110) and the
 // top class's layer (111), store name (102, blank outside Japanese), avatar (104) and team

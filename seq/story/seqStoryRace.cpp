@@ -227,10 +227,12 @@ void seqStoryRace::tickInitialize()
             race_start::playAura(*race, startAura);
         if (game->rightBlock && session && session->getPlayer()) {
             cPlayer* driver = session->getPlayer();
-            race_start::fillDriverBlock(*game->rightBlock, *driver, driver->getCurrentCar());
+            race_start::fillDriverBlock(*game->rightBlock, *driver, driver->getCurrentCar(),
+                                        driver->data.driverClass.classNo);
         }
+        // The computer rival has no driver class; its emblem stays the classless one.
         if (game->rightBlock && session && session->getOpponent())
-            race_start::fillRivalBlock(*game->rightBlock, *session->getOpponent());
+            race_start::fillRivalBlock(*game->rightBlock, *session->getOpponent(), 0, "");
         game->onBeforeStart();
     }
     changeState(STATE_BEFORE_START);

@@ -313,7 +313,8 @@ void seqTARace::tickInitialize()
         race_start::playAura(*race, startAura);
 
     if (game && game->rightBlock && session && session->getPlayer())
-        race_start::fillDriverBlock(*game->rightBlock, *session->getPlayer(), car);
+        race_start::fillDriverBlock(*game->rightBlock, *session->getPlayer(), car,
+                                    session->getPlayer()->data.driverClass.classNo);
     if (game)
         game->onBeforeStart();
     changeState(STATE_BEFORE_START);
