@@ -33,7 +33,7 @@
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloStart.h"
 
-namespace story_race_start_test {
+namespace race_start_test {
 
 constexpr const char* kAURA_CUE = "race_start_aura";
 
@@ -45,17 +45,17 @@ public:
     void makeName() override { setName("Parent"); }
 };
 
-class StoryRaceStartTest : public ::testing::Test
+class RaceStartTest : public ::testing::Test
 {
 protected:
-    // rivalKey: the rival's entry key (one of the aura rivals, or not); driverClass: the
-    // player's; japanese: the cabinet's language.
-    void build(const char* rivalKey, int32_t driverClass, bool japanese)
+    // The bench of a race of the session mode with the race pack, the camera channel and the
+    // session's player (of driverClass); japanese: the cabinet's language.
+    void bench(int32_t mode, int32_t driverClass, bool japanese)
     {
         language = std::make_unique<screentest::Language>(japanese);
         race_harness::Options o;
         o.cars = 2;
-        o.mode = cGameSession::SESSION_MODE_STORY;
+        o.mode = mode;
         o.player = true;
         rig = std::make_unique<race_harness::Rig>(o);
         ASSERT_NE(rig->race, nullptr);
@@ -78,6 +78,11 @@ protected:
         cPlayerData::copyText(player->data.teamName, "TEAM ONE", cPlayerData::kNAME_SIZE);
         cPlayerData::copyText(player->data.shopName, "SHOP ONE", cPlayerData::kSHOP_NAME_SIZE);
         player->data.driverClass.classNo = driverClass;
+    }
+    // A story race against the rival entry of the key (one of the aura rivals, or not).
+    void build(const char* rivalKey, int32_t driverClass, bool japanese)
+    {
+        bench(cGameSession::SESSION_MODE_STORY, driverClass, japanese);
         auto* rival = new cRival;
         cPlayerData::copyText(rival->data.sectionName, rivalKey, int(sizeof rival->data.sectionName));
         cPlayerData::copyText(rival->data.name, "RIVAL TWO", int(sizeof rival->data.name));
@@ -97,6 +102,7 @@ protected:
             manager.killSequence(parentSlot);
             for (int i = 0; i < 3; ++i)
                 manager.routine(false);
+            parentSlot = -1;
         }
         cVeloPackManager::destroy();
         cUi::pInstance = nullptr;
@@ -149,7 +155,7 @@ protected:
     int32_t savedOffset = 0;
 };
 
-TEST_F(StoryRaceStartTest, TheStartLayoutShowsBothDriversInEitherLanguage)
+TEST_F(RaceStartTest, TheStartLayoutShowsBothDriversInEitherLanguage)
 {
     const struct
     {
@@ -167,7 +173,6 @@ TEST_F(StoryRaceStartTest, TheStartLayoutShowsBothDriversInEitherLanguage)
         SCOPED_TRACE(c.name);
         if (rig)
             TearDown();
-        parentSlot = -1;
         build("RIVAL_01", c.driverClass, c.japanese);
         ASSERT_TRUE(runUntil(seqStoryRace::STATE_BEFORE_START, 5));
         for (int i = 0; i < 60; ++i)
@@ -194,7 +199,7 @@ TEST_F(StoryRaceStartTest, TheStartLayoutShowsBothDriversInEitherLanguage)
     }
 }
 
-TEST_F(StoryRaceStartTest, TheAuraCuePlaysOnceForAnAuraRivalAndFadesOut)
+TEST_F(RaceStartTest, TheAuraCuePlaysOnceForAnAuraRivalAndFadesOut)
 {
     const struct
     {
@@ -209,8 +214,9 @@ TEST_F(StoryRaceStartTest, TheAuraCuePlaysOnceForAnAuraRivalAndFadesOut)
         SCOPED_TRACE(c.name);
         if (rig)
             TearDown();
-        parentSlot = -1;
         build(c.rivalKey, 1, true);
+        if (HasFatalFailure())
+            return;
         sound.clear();
         soundkit::test::clearAdxtCalls();
         ASSERT_TRUE(runUntil(seqStoryRace::STATE_BEFORE_START, 5));
@@ -248,7 +254,7 @@ TEST_F(StoryRaceStartTest, TheAuraCuePlaysOnceForAnAuraRivalAndFadesOut)
     }
 }
 
-TEST_F(StoryRaceStartTest, ThePlayerActorIsToldTheViewOfTheCurrentCamera)
+TEST_F(RaceStartTest, ThePlayerActorIsToldTheViewOfTheCurrentCamera)
 {
     build("RIVAL_01", 1, true);
     rig->session.getGameConfig()->setView(0);
@@ -271,4 +277,61 @@ TEST_F(StoryRaceStartTest, ThePlayerActorIsToldTheViewOfTheCurrentCamera)
     EXPECT_EQ(player().view, race_start::kVIEW_CHASE);
 }
 
-} // namespace story_race_start_test
+// The versus and online races' start: both drivers' lines of the right block, and the aura cue
+// when either driver's class shows an aura (classes 10 to 16).
+TEST_F(RaceStartTest, TheBattleStartFillsBothDriversAndPlaysTheAuraOfEither)
+{
+    const struct
+    {
+        const char* name;
+        int32_t playerClass;
+        int32_t rivalClass;
+        int plays;
+    } cases[] = {
+        {"the player's aura", 10, 1, 1},
+        {"the rival's aura", 3, 16, 1},
+        {"no aura", 3, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (rig)
+            TearDown();
+        bench(cGameSession::SESSION_MODE_STORE_VERSUS, c.playerClass, true);
+        if (HasFatalFailure())
+            return;
+        auto* rival = new cPlayer;
+        cPlayerData::copyText(rival->data.name, "RIVAL TWO", cPlayerData::kNAME_SIZE);
+        cPlayerData::copyText(rival->data.teamName, "TEAM TWO", cPlayerData::kNAME_SIZE);
+        rival->data.driverClass.classNo = c.rivalClass;
+        rig->session.setOpponent(rival);
+        // The seat the match would give: the player drives car 0.
+        rig->race->setPlayerIndex(0);
+        cVeloPackManager::get()->resetCurrent();
+        cVeloPackManager::get()->setCurrent(cVeloPackManager::AP_GAME);
+        cVeloGamePack* game = pack();
+        ASSERT_NE(game, nullptr);
+        game->initialize(5);
+        game->initRace(2);
+        ASSERT_NE(game->rightBlock, nullptr);
+        sound.clear();
+        race_start::sStartAura aura;
+        race_start::startBattle(*rig->race, *game, aura, "SHOP LINE");
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_EQ(sound.count(kAURA_CUE), c.plays);
+        EXPECT_EQ(aura.player >= 0, c.plays == 1);
+        const cVelo2DRightBlock& block = *game->rightBlock;
+        EXPECT_STREQ(block.driverName, "PLAYER ONE");
+        EXPECT_EQ(block.driverClassPattern, c.playerClass - 1);
+        EXPECT_STREQ(block.driverText2, "TEAM ONE");
+        EXPECT_STREQ(block.driverText3, "") << "no shop line without the service's location";
+        EXPECT_STREQ(block.rivalName, "RIVAL TWO");
+        EXPECT_EQ(block.rivalClassPattern, c.rivalClass == 0 ? 17 : c.rivalClass - 1);
+        EXPECT_STREQ(block.rivalText2, "TEAM TWO");
+        EXPECT_STREQ(block.rivalText3, "SHOP LINE");
+        race_start::stopAura(aura);
+        EXPECT_EQ(aura.player, -1);
+    }
+}
+
+} // namespace race_start_test
