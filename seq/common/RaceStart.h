@@ -19,7 +19,7 @@ namespace race_start {
 struct sStartAura
 {
     static constexpr int32_t kFADE_STEP = 8; // volume levels a frame
-    int32_t player = -1; // the effect player, -1 when none plays
+    int32_t player = -1;                     // the effect player, -1 when none plays
     int32_t volume = -1;
 };
 

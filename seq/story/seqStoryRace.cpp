@@ -81,13 +81,18 @@ bool seqStoryRace::playerLost() const
     return !player || player->rank != 0;
 }
 
-const char* seqStoryRace::rivalKey() const
+const cRival* seqStoryRace::rival() const
 {
     const cActor* other = race ? race->getActor(1 - playerIndexOf(race)) : nullptr;
-    if (const auto* rival = other ? dynamic_cast<const cRival*>(other->character) : nullptr)
-        return rival->data.sectionName;
+    if (const auto* driver = other ? dynamic_cast<const cRival*>(other->character) : nullptr)
+        return driver;
     const cGameSession* session = cGameSession::_pInstance;
-    const auto* opponent = session ? dynamic_cast<const cRival*>(session->getOpponent()) : nullptr;
+    return session ? dynamic_cast<const cRival*>(session->getOpponent()) : nullptr;
+}
+
+const char* seqStoryRace::rivalKey() const
+{
+    const cRival* opponent = rival();
     return opponent ? opponent->data.sectionName : "";
 }
 
@@ -246,20 +251,18 @@ void seqStoryRace::fillStart(cVeloStart& start) const
         const cSystem* machine = cSystem::_pInstance;
         race_start::fillPlayerStart(start, player->data, machine && !machine->isEnglish());
     }
-    const cActor* other = race->getActor(1 - playerIndexOf(race));
-    const auto* rival = other ? dynamic_cast<const cRival*>(other->character) : nullptr;
-    if (!rival && session)
-        rival = dynamic_cast<const cRival*>(session->getOpponent());
-    if (!rival)
+    const cRival* opponent = rival();
+    if (!opponent)
         return;
-    char text[sizeof rival->data.name + 1] = {};
-    // The rival table's texts fill their fields; the copies end within them.
-    std::snprintf(text, sizeof text, "%.*s", int(sizeof rival->data.name), rival->data.name);
+    const cRivalData& entry = opponent->data;
+    char text[sizeof entry.name + 1] = {};
+    // The rival table's texts may fill their fields; the copies end within them.
+    std::snprintf(text, sizeof text, "%.*s", int(sizeof entry.name), entry.name);
     start.setRivalName(text);
-    std::snprintf(text, sizeof text, "%.*s", int(sizeof rival->data.team), rival->data.team);
+    std::snprintf(text, sizeof text, "%.*s", int(sizeof entry.team), entry.team);
     start.setOlfText(201, text, false);
-    start.setRivalAvatorVIRA(long(cRivalData::courseOf(rival->data.rivalId)),
-                             long(cRivalData::positionOf(rival->data.rivalId)));
+    start.setRivalAvatorVIRA(long(cRivalData::courseOf(entry.rivalId)),
+                             long(cRivalData::positionOf(entry.rivalId)));
     start.setRivalStickerVIRA(text);
 }
 
@@ -410,7 +413,8 @@ void seqStoryRace::tickResultMusic()
 void seqStoryRace::onChangeView(int32_t view, int32_t blendMs)
 {
     const bool inCar = (view & 1) != 0;
-    race_start::applyView(*race, inCar);
+    if (race)
+        race_start::applyView(*race, inCar);
     if (cVeloGamePack* game = pack())
         game->setMirror(inCar);
     cCameraChannel* channel = raceChannel();

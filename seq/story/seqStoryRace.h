@@ -11,6 +11,7 @@
 #include "seq/common/RaceStart.h"
 
 class cRace;
+class cRival;
 class cVeloGamePack;
 class cVeloStart;
 
@@ -72,6 +73,8 @@ private:
     void tickResultMusic();
     void toggleView();
     bool playerLost() const;
+    // The rival: the other actor's driver, else the session's opponent.
+    const cRival* rival() const;
     const char* rivalKey() const;
     void record(bool won);
     cVeloGamePack* pack() const;

@@ -84,7 +84,8 @@ protected:
     {
         bench(cGameSession::SESSION_MODE_STORY, driverClass, japanese);
         auto* rival = new cRival;
-        cPlayerData::copyText(rival->data.sectionName, rivalKey, int(sizeof rival->data.sectionName));
+        cPlayerData::copyText(rival->data.sectionName, rivalKey,
+                              int(sizeof rival->data.sectionName));
         cPlayerData::copyText(rival->data.name, "RIVAL TWO", int(sizeof rival->data.name));
         cPlayerData::copyText(rival->data.team, "TEAM TWO", int(sizeof rival->data.team));
         rival->data.rivalId = 0x00030200u; // course 2, position 3
