@@ -51,6 +51,7 @@ public:
     std::unique_ptr<cCarState[]> history; // the last kHISTORY states, a ring
     int32_t historyIndex = 0; // ring position of the newest copy
     int32_t modelHidden = 0;  // non-zero keeps the car model itself from being drawn
+    int32_t view = 0;         // the race sequence's view: 0 chase, 2 in car (the race effects read it)
 
     // Resets the car state, stores both, tells the controller changeCondition(0).
     cActor(cCharacter* driver, cCarProgram* program);

@@ -15,12 +15,12 @@ namespace {
 
 uint32_t slotOf(uint32_t rivalId)
 {
-    return (rivalId >> 8) & 0xFF;
+    return cRivalData::courseOf(rivalId);
 }
 
 uint32_t positionOf(uint32_t rivalId)
 {
-    return (rivalId >> 16) & 7;
+    return cRivalData::positionOf(rivalId);
 }
 
 const cRivalData* findRival(const char* rivalId)

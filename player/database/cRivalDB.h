@@ -23,6 +23,10 @@ class cRivalData
 public:
     static constexpr uint32_t kNO_COURSE = 0xFFFF00FFu;
     static constexpr int kLINES = 7; // start, leader, behind, stride, taken, pass leader, behind
+    // The id word: byte 0 the table index, byte 1 the course index, bits 16-18 the position on
+    // the course.
+    static constexpr uint32_t courseOf(uint32_t id) { return (id >> 8) & 0xFFu; }
+    static constexpr uint32_t positionOf(uint32_t id) { return (id >> 16) & 7u; }
 
     char sectionName[32] = {};
     char name[32] = {};

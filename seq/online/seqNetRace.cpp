@@ -35,6 +35,7 @@
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/common/RaceStart.h"
 #include "seq/online/OnlineScreen.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -177,6 +178,7 @@ void seqNetRace::onCreate(void*)
     goal = online_race::GoalExchange{};
     job.reset();
     takeBackPending = false;
+    startAura = race_start::sStartAura{};
     cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
     if (race)
@@ -326,6 +328,8 @@ void seqNetRace::tickWaitStart()
             const cPlayer* player = session ? session->getPlayer() : nullptr;
             pack->setVictories(
                 player ? int32_t(player->data.battleCounters[cPlayerData::kONLINE_WIN_STREAK]) : 0);
+            // The rival's shop line (its prefecture and shop) is not built yet: left empty.
+            race_start::startBattle(*race, *pack, startAura, "");
             pack->onBeforeStart();
         }
     }
@@ -389,6 +393,9 @@ void seqNetRace::tickStartScreen()
 
 void seqNetRace::tickCountdown()
 {
+    if (cVeloGamePack* pack = nrGamePack())
+        race_start::showBattleAvatars(*pack);
+    race_start::fadeAura(startAura);
     const int32_t raceTime = int32_t(raceClock() - race->getStartTime());
     if (raceTime >= kLAMP_FROM_MS) {
         if (!lampSet) {
@@ -659,13 +666,8 @@ void seqNetRace::tickResult()
 void seqNetRace::onChangeView(int32_t newView, long blendMs)
 {
     const bool inCar = (newView & 1) != 0;
-    cRenderer* renderer = cRenderer::_pInstance;
-    const cActor* player = race ? race->getActor(playerIndex()) : nullptr;
-    if (renderer) {
-        renderer->setEnableDrawBackMirror(inCar);
-        if (player && player->carModel)
-            renderer->setEnableDrawSpecularMap(player->carModel->getSpecularMapIndex(), !inCar);
-    }
+    if (race)
+        race_start::applyView(*race, inCar);
     const int32_t target = inCar ? onboardCamera : backCamera;
     if (cCameraChannel* channel = nrChannel()) {
         if (target >= 0) {
@@ -692,8 +694,10 @@ void seqNetRace::checkViewChange()
 
 void seqNetRace::onUpdate(void*)
 {
-    if (race)
-        race->update();
+    if (!race)
+        return;
+    race_start::tellActorView(*race, onboardCamera);
+    race->update();
 }
 
 void seqNetRace::onDraw(void*)
@@ -709,6 +713,7 @@ void seqNetRace::onDraw(void*)
 
 void seqNetRace::onExit(void*)
 {
+    race_start::stopAura(startAura);
     noticeShown = false;
     cGameSession* session = cGameSession::_pInstance;
     if (session)

@@ -18,8 +18,9 @@
 //
 // The start screen shows both drivers' online records (seq/battle/StartScreen.h).
 //
-// Not done here (as in the in-shop race): the drivers' texts of the race pack's right block, the
-// start's aura cue, the waiting banner and the two network layouts.
+// The right block's driver texts, the start's aura cue and the player actor's view are the
+// races' shared steps (seq/common/RaceStart.h); the rival's shop line stays empty. Not done
+// here: the waiting banner and the two network layouts.
 #include <cstdint>
 
 #include "app/cJobDesc.h"
@@ -28,6 +29,7 @@
 #include "seq/battle/FrameGaps.h"
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/StartScreen.h"
+#include "seq/common/RaceStart.h"
 #include "seq/online/OnlineRaceRules.h"
 
 class cMatchInterface;
@@ -88,6 +90,7 @@ public:
     const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
     battle::sStartWrites startScreen;       // the start layout's last writes
     bool lampSet = false;
+    race_start::sStartAura startAura; // the start's aura cue, faded over the countdown
     bool won = false;
     int32_t goalsSent = 0;
     battle::EarlyGoal early; // the peer's goal packet that came while we raced

@@ -1,5 +1,6 @@
 #include "seq/story/seqStoryRace.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "cabinet/cBackup.h"
@@ -12,6 +13,7 @@
 #include "course/cCourse.h"
 #include "player/cGameConfig.h"
 #include "player/cGameSession.h"
+#include "player/cPlayer.h"
 #include "player/cPlayerData.h"
 #include "player/cRival.h"
 #include "player/database/cCourseDB.h"
@@ -24,11 +26,14 @@
 #include "race/view/cOnboardCamera.h"
 #include "render/cRenderer.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/common/RaceStart.h"
 #include "seq/story/StoryRules.h"
 #include "seq/story/seqStoryMode.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
+#include "ui/race/cVelo2DRightBlock.h"
 #include "ui/race/cVeloGamePack.h"
+#include "ui/race/cVeloStart.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
 
@@ -76,13 +81,18 @@ bool seqStoryRace::playerLost() const
     return !player || player->rank != 0;
 }
 
-const char* seqStoryRace::rivalKey() const
+const cRival* seqStoryRace::rival() const
 {
     const cActor* other = race ? race->getActor(1 - playerIndexOf(race)) : nullptr;
-    if (const auto* rival = other ? dynamic_cast<const cRival*>(other->character) : nullptr)
-        return rival->data.sectionName;
+    if (const auto* driver = other ? dynamic_cast<const cRival*>(other->character) : nullptr)
+        return driver;
     const cGameSession* session = cGameSession::_pInstance;
-    const auto* opponent = session ? dynamic_cast<const cRival*>(session->getOpponent()) : nullptr;
+    return session ? dynamic_cast<const cRival*>(session->getOpponent()) : nullptr;
+}
+
+const char* seqStoryRace::rivalKey() const
+{
+    const cRival* opponent = rival();
     return opponent ? opponent->data.sectionName : "";
 }
 
@@ -104,6 +114,7 @@ void seqStoryRace::onCreate(void*)
     onboardSlot = chaseSlot = -1;
     viewCount = 0;
     endTime = 0;
+    startAura = race_start::sStartAura{};
     const cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
     race_sound::stopMusic();
@@ -208,21 +219,58 @@ void seqStoryRace::tickInitialize()
     if (game) {
         const int32_t rivalActor = 1 - playerIndexOf(race);
         const cGameSession* session = cGameSession::_pInstance;
-        game->setEnableDrawAura(playerIndexOf(race), session ? session->getPlayer() : nullptr);
+        bool aura =
+            game->setEnableDrawAura(playerIndexOf(race), session ? session->getPlayer() : nullptr);
         if (story_rules::isAuraRival(key)) {
             game->setAuraRank(rivalActor, cVeloGamePack::AURA_1);
             game->setEnableDrawAura(rivalActor, true);
+            aura = true;
         } else {
             game->setEnableDrawAura(rivalActor, false);
         }
+        if (aura)
+            race_start::playAura(*race, startAura);
+        if (game->rightBlock && session && session->getPlayer()) {
+            cPlayer* driver = session->getPlayer();
+            race_start::fillDriverBlock(*game->rightBlock, *driver, driver->getCurrentCar(),
+                                        driver->data.driverClass.classNo);
+        }
+        // The computer rival has no driver class; its emblem stays the classless one.
+        if (game->rightBlock && session && session->getOpponent())
+            race_start::fillRivalBlock(*game->rightBlock, *session->getOpponent(), 0, "");
         game->onBeforeStart();
     }
     changeState(STATE_BEFORE_START);
 }
 
+void seqStoryRace::fillStart(cVeloStart& start) const
+{
+    const cGameSession* session = cGameSession::_pInstance;
+    const cPlayer* player = session ? session->getPlayer() : nullptr;
+    if (player) {
+        const cSystem* machine = cSystem::_pInstance;
+        race_start::fillPlayerStart(start, player->data, machine && !machine->isEnglish());
+    }
+    const cRival* opponent = rival();
+    if (!opponent)
+        return;
+    const cRivalData& entry = opponent->data;
+    char text[sizeof entry.name + 1] = {};
+    // The rival table's texts may fill their fields; the copies end within them.
+    std::snprintf(text, sizeof text, "%.*s", int(sizeof entry.name), entry.name);
+    start.setRivalName(text);
+    std::snprintf(text, sizeof text, "%.*s", int(sizeof entry.team), entry.team);
+    start.setOlfText(201, text, false);
+    start.setRivalAvatorVIRA(long(cRivalData::courseOf(entry.rivalId)),
+                             long(cRivalData::positionOf(entry.rivalId)));
+    start.setRivalStickerVIRA(text);
+}
+
 void seqStoryRace::tickBeforeStart()
 {
     cVeloGamePack* game = pack();
+    if (game && game->getVeloStart())
+        fillStart(*game->getVeloStart());
     if (game && !game->isStartCameraDead())
         return;
     race->setClock(race->getStartTime(), raceClock() + kSTANDING_MS);
@@ -249,6 +297,11 @@ void seqStoryRace::toggleView()
 
 void seqStoryRace::tickStanding()
 {
+    cVeloGamePack* game = pack();
+    const cGameSession* session = cGameSession::_pInstance;
+    if (game && game->rightBlock && session && session->getPlayer())
+        game->rightBlock->setDriverAvator(session->getPlayer()->data.avatarTexture);
+    race_start::fadeAura(startAura);
     const int32_t toStart = race->getTimeOffset() - raceClock();
     if (toStart <= kSTANDING_LAMPS_MS) {
         if (!standingLamps) {
@@ -360,8 +413,8 @@ void seqStoryRace::tickResultMusic()
 void seqStoryRace::onChangeView(int32_t view, int32_t blendMs)
 {
     const bool inCar = (view & 1) != 0;
-    if (cRenderer* renderer = cRenderer::_pInstance)
-        renderer->setEnableDrawBackMirror(inCar);
+    if (race)
+        race_start::applyView(*race, inCar);
     if (cVeloGamePack* game = pack())
         game->setMirror(inCar);
     cCameraChannel* channel = raceChannel();
@@ -378,6 +431,7 @@ void seqStoryRace::onUpdate(void*)
 {
     if (!race)
         return;
+    race_start::tellActorView(*race, onboardSlot);
     race->update();
 }
 
@@ -394,6 +448,7 @@ void seqStoryRace::onDraw(void*)
 
 void seqStoryRace::onExit(void*)
 {
+    race_start::stopAura(startAura);
     if (cCameraChannel* channel = raceChannel()) {
         if (onboardSlot >= 0)
             channel->remove(onboardSlot);

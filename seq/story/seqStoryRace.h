@@ -8,9 +8,12 @@
 #include <cstdint>
 
 #include "app/cSequence.h"
+#include "seq/common/RaceStart.h"
 
 class cRace;
+class cRival;
 class cVeloGamePack;
+class cVeloStart;
 
 class seqStoryRace : public cSequence
 {
@@ -39,6 +42,7 @@ public:
     cRace* race = nullptr;
     int32_t endTime = 0;
     bool standingLamps = false;
+    race_start::sStartAura startAura;
     // The outcome as recorded (the tests read it): -1 none, 0 lost, 1 won.
     int32_t recorded = -1;
 
@@ -60,6 +64,8 @@ public:
 private:
     void tickInitialize();
     void tickBeforeStart();
+    // The start layout's two blocks: the player's record and the rival table's entry.
+    void fillStart(cVeloStart& start) const;
     void tickStanding();
     void tickRace();
     void tickAbort();
@@ -67,6 +73,8 @@ private:
     void tickResultMusic();
     void toggleView();
     bool playerLost() const;
+    // The rival: the other actor's driver, else the session's opponent.
+    const cRival* rival() const;
     const char* rivalKey() const;
     void record(bool won);
     cVeloGamePack* pack() const;

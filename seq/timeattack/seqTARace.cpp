@@ -35,6 +35,7 @@
 #include "race/view/cOnboardCamera.h"
 #include "render/cRenderer.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/common/RaceStart.h"
 #include "seq/entry/EntrySupport.h"
 #include "seq/ranking/cRankingUpdater.h"
 #include "seq/timeattack/TimeAttackRules.h"
@@ -83,20 +84,6 @@ const cCarSpec* currentCar(const cPlayerData* record)
     if (slot < 0 || slot >= cGarage::kNUM_SLOTS || record->garage.cars[slot].isEmpty())
         return nullptr;
     return &record->garage.cars[slot];
-}
-
-void setVolume(int32_t playerIndex, int32_t volume)
-{
-    caPlayADX* player = race_sound::effectPlayer(playerIndex);
-    if (player && player->handle)
-        ADXT_SetOutVol(static_cast<AdxtHandle>(player->handle), caUtil::volumeOf(volume));
-}
-
-void stopSound(int32_t playerIndex)
-{
-    caPlayADX* player = race_sound::effectPlayer(playerIndex);
-    if (player && player->handle)
-        ADXT_Stop(static_cast<AdxtHandle>(player->handle));
 }
 
 // A ranking entry as a reference: its total and the splits the course has, the last section
@@ -159,8 +146,7 @@ void seqTARace::onCreate(void*)
     viewCount = 0;
     exitCode = 0;
     atGoal = false;
-    startSoundPlayer = -1;
-    startSoundVolume = -1;
+    startAura = race_start::sStartAura{};
     const cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
     changeState(STATE_INITIALIZE);
@@ -323,34 +309,12 @@ void seqTARace::tickInitialize()
     }
 
     if (game
-        && game->setEnableDrawAura(taPlayerIndex(race), session ? session->getPlayer() : nullptr)) {
-        const uint8_t level = race_sound::effectLevel();
-        startSoundPlayer = race->nextEffectPlayer();
-        startSoundVolume = level;
-        race_sound::play(race_sound::effectPlayer(startSoundPlayer), "race_start_aura", level);
-    }
+        && game->setEnableDrawAura(taPlayerIndex(race), session ? session->getPlayer() : nullptr))
+        race_start::playAura(*race, startAura);
 
-    if (game && game->rightBlock && session && session->getPlayer()) {
-        cPlayer* who = session->getPlayer();
-        char text[128];
-        std::snprintf(text, 64, "%s", who->getName() ? who->getName() : "");
-        game->rightBlock->setDriverName(text);
-        const cCarDB* cars = cCarDB::_pInstance;
-        const cCarData* carData = cars && car ? cars->getCar(car->carId) : nullptr;
-        std::snprintf(text, sizeof text, "%s", carData ? carData->name.c_str() : "");
-        game->rightBlock->setDriverText(1, text);
-        std::snprintf(text, sizeof text, "%s", who->getTeamName() ? who->getTeamName() : "");
-        game->rightBlock->setDriverText(2, text);
-        char location[64] = {};
-        char shop[64] = {};
-        const cQuarnetWrapper* service = cQuarnetWrapper::_pInstance;
-        char place[256] = {};
-        if (service && service->getLocation(location, sizeof location) && location[0] != '\0') {
-            service->getShopName(shop, sizeof shop);
-            std::snprintf(place, sizeof place, "%s %s", location, shop);
-        }
-        game->rightBlock->setDriverText(3, place);
-    }
+    if (game && game->rightBlock && session && session->getPlayer())
+        race_start::fillDriverBlock(*game->rightBlock, *session->getPlayer(), car,
+                                    session->getPlayer()->data.driverClass.classNo);
     if (game)
         game->onBeforeStart();
     changeState(STATE_BEFORE_START);
@@ -361,18 +325,8 @@ void seqTARace::tickBeforeStart()
     cVeloGamePack* game = pack();
     const cPlayerData* data = taRecord();
     if (game && game->getVeloStart() && data) {
-        cVeloStart* intro = game->getVeloStart();
-        intro->setOlfText(100, data->name, false);
-        intro->setOlfText(101, data->teamName, false);
-        const int32_t c = data->driverClass.classNo;
-        intro->setPatternList(110, 0, c == 0 ? 17 : c - 1, false);
-        intro->setLayerDraw(111, 0, c == cDriverClass::kTOP_CLASS ? 15 : 0, false);
-        intro->setLayerDrawEnable(111, c == cDriverClass::kTOP_CLASS);
         const cSystem* machine = cSystem::_pInstance;
-        const bool japanese = machine && !machine->isEnglish();
-        intro->setOlfText(102, japanese ? data->shopName : " ", false);
-        if (data->avatarTexture)
-            intro->setPrimitiveDrawTexture(104, data->avatarTexture, false);
+        race_start::fillPlayerStart(*game->getVeloStart(), *data, machine && !machine->isEnglish());
     }
     if (game && !game->isStartCameraDead())
         return;
@@ -386,20 +340,6 @@ void seqTARace::tickBeforeStart()
     viewCount = config ? int32_t(config->getView()) : 0;
     onChangeView(viewCount, 0);
     changeState(STATE_STANDING);
-}
-
-void seqTARace::fadeStartSound()
-{
-    if (startSoundPlayer < 0)
-        return;
-    startSoundVolume -= kSTART_SOUND_STEP;
-    if (startSoundVolume < 0) {
-        stopSound(startSoundPlayer);
-        startSoundPlayer = -1;
-        startSoundVolume = -1;
-        return;
-    }
-    setVolume(startSoundPlayer, startSoundVolume);
 }
 
 void seqTARace::viewAndTimeKeys()
@@ -420,7 +360,7 @@ void seqTARace::viewAndTimeKeys()
 
 void seqTARace::tickStanding()
 {
-    fadeStartSound();
+    race_start::fadeAura(startAura);
     const int32_t toStart = race->getTimeOffset() - raceClock();
     if (toStart <= kSTANDING_LAMPS_MS) {
         if (!standingLamps) {
@@ -613,12 +553,8 @@ void seqTARace::tickReport()
 void seqTARace::onChangeView(int32_t view, int32_t blendMs)
 {
     const bool inCar = (view & 1) != 0;
-    cActor* player = race ? race->getActor(taPlayerIndex(race)) : nullptr;
-    if (cRenderer* renderer = cRenderer::_pInstance) {
-        renderer->setEnableDrawBackMirror(inCar);
-        if (player && player->carModel)
-            renderer->setEnableDrawSpecularMap(player->carModel->getSpecularMapIndex(), !inCar);
-    }
+    if (race)
+        race_start::applyView(*race, inCar);
     if (cVeloGamePack* game = pack())
         game->setMirror(inCar);
     cCameraChannel* channel = taChannel();
@@ -633,8 +569,10 @@ void seqTARace::onChangeView(int32_t view, int32_t blendMs)
 
 void seqTARace::onUpdate(void*)
 {
-    if (race)
-        race->update();
+    if (!race)
+        return;
+    race_start::tellActorView(*race, onboardSlot);
+    race->update();
 }
 
 void seqTARace::onDraw(void*)
@@ -649,8 +587,7 @@ void seqTARace::onDraw(void*)
 void seqTARace::onExit(void*)
 {
     settleJobs();
-    if (startSoundPlayer >= 0)
-        stopSound(startSoundPlayer);
+    race_start::stopAura(startAura);
     if (cCameraChannel* channel = taChannel()) {
         if (onboardSlot >= 0)
             channel->remove(onboardSlot);

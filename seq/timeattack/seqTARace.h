@@ -13,6 +13,7 @@
 #include "app/cJobDesc.h"
 #include "app/cSequence.h"
 #include "carmodel/spec/cRecordData.h"
+#include "seq/common/RaceStart.h"
 
 class cRace;
 class cVeloGamePack;
@@ -42,7 +43,6 @@ public:
     static constexpr int32_t kVIEW_BLEND_MS = 200;
     // A personal best that does not exist counts as this long in the reference rule.
     static constexpr int32_t kNO_BEST_MS = 6000000;
-    static constexpr int32_t kSTART_SOUND_STEP = 8;
     // The bookkeeping kind of a failed network ranking check.
     static constexpr int32_t kNET_ERROR_KIND = 5;
 
@@ -61,8 +61,7 @@ public:
     cRace* race = nullptr;
     int32_t endTime = 0;
     int32_t exitCode = 0;
-    int32_t startSoundPlayer = -1;
-    int32_t startSoundVolume = -1;
+    race_start::sStartAura startAura;
     bool standingLamps = false;
     bool atGoal = false; // the race reached its goal state (not a time-up or an abort)
     uint32_t courseCode = 0;
@@ -105,7 +104,6 @@ private:
     void tickEnd();
     void tickIncoming();
     void tickReport();
-    void fadeStartSound();
     void viewAndTimeKeys();
     void startChecks(cPlayerData& player);
     void settleJobs();

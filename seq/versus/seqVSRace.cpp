@@ -34,6 +34,7 @@
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/cBattlePacketWatchers.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/common/RaceStart.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/cVeloGamePack.h"
@@ -142,6 +143,7 @@ void seqVSRace::onCreate(void*)
     gaps = battle::FrameGaps{};
     early = battle::EarlyGoal{};
     goalState = GOAL_NONE;
+    startAura = race_start::sStartAura{};
     const cGameSession* session = cGameSession::_pInstance;
     race = session ? session->getRace() : nullptr;
     changeState(STATE_INIT);
@@ -304,6 +306,10 @@ void seqVSRace::tickWaitStart()
             pack->initRace(vrSections(*race));
             const cGameSession* session = cGameSession::_pInstance;
             pack->setVictories(session ? session->getConsecutiveVictories() : 0);
+            // Both cabinets stand in one shop: the rival's shop line is this one's.
+            char shop[race_start::kSHOP_LINE_SIZE];
+            race_start::ownShopLine(shop);
+            race_start::startBattle(*race, *pack, startAura, shop);
             pack->onBeforeStart();
         }
     }
@@ -353,6 +359,9 @@ void seqVSRace::tickStartScreen()
 
 void seqVSRace::tickCountdown()
 {
+    if (cVeloGamePack* pack = vrGamePack())
+        race_start::showBattleAvatars(*pack);
+    race_start::fadeAura(startAura);
     const int32_t raceTime = int32_t(raceClock() - race->getStartTime());
     if (raceTime >= kLAMP_FROM_MS) {
         if (!lampSet) {
@@ -547,13 +556,8 @@ void seqVSRace::tickGoal()
 void seqVSRace::onChangeView(int32_t newView, long blendMs)
 {
     const bool inCar = (newView & 1) != 0;
-    cRenderer* renderer = cRenderer::_pInstance;
-    const cActor* player = race ? race->getActor(playerIndex()) : nullptr;
-    if (renderer) {
-        renderer->setEnableDrawBackMirror(inCar);
-        if (player && player->carModel)
-            renderer->setEnableDrawSpecularMap(player->carModel->getSpecularMapIndex(), !inCar);
-    }
+    if (race)
+        race_start::applyView(*race, inCar);
     const int32_t target = inCar ? onboardSlot : backViewSlot;
     if (cCameraChannel* channel = vrChannel()) {
         if (target >= 0) {
@@ -580,8 +584,10 @@ void seqVSRace::checkViewChange()
 
 void seqVSRace::onUpdate(void*)
 {
-    if (race)
-        race->update();
+    if (!race)
+        return;
+    race_start::tellActorView(*race, onboardSlot);
+    race->update();
 }
 
 void seqVSRace::onDraw(void*)
@@ -599,6 +605,7 @@ void seqVSRace::onDraw(void*)
 
 void seqVSRace::onExit(void*)
 {
+    race_start::stopAura(startAura);
     if (cGameSession* session = cGameSession::_pInstance) {
         session->updateRaceResult();
         if (cGameConfig* config = session->getGameConfig())

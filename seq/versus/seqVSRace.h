@@ -11,9 +11,9 @@
 // The start screen shows both drivers' online records (seq/battle/StartScreen.h), on branch 1's
 // module list 1 when they are of one team.
 //
-// Not done here: the drivers' texts of the race pack's right block, the start's aura cue, and
-// telling the player's participant its view; the merged goal totals are kept in `settled` (the
-// race keeps only the difference).
+// The right block's driver texts, the start's aura cue and the player actor's view are the
+// races' shared steps (seq/common/RaceStart.h). The merged goal totals are kept in `settled`
+// (the race keeps only the difference).
 #include <cstdint>
 
 #include "app/cSequence.h"
@@ -21,6 +21,7 @@
 #include "seq/battle/FrameGaps.h"
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/StartScreen.h"
+#include "seq/common/RaceStart.h"
 
 class cMatchInterface;
 struct sDialogMsg;
@@ -77,6 +78,7 @@ public:
     int32_t startTime = -1;
     int32_t deadline = 0;
     bool lampSet = false;
+    race_start::sStartAura startAura; // the start's aura cue, faded over the countdown
     bool won = false;
     int32_t goalsSent = 0;
     battle::EarlyGoal early; // the peer's goal packet that came while we raced
