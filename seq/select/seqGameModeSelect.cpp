@@ -245,10 +245,10 @@ void seqGameModeSelect::onTick(void*)
         }
         break;
     case STATE_OPPONENT: {
-        // Ends once the message has closed; without a dialog when its time is up.
+        // Ends once the message has closed (or is gone); its time up closes it.
         const cVeloMessageDialog* dialog = messageDialog();
-        const bool closed = dialog ? dialog->ending && dialog->isEnd() : limit.expired(now);
-        if (closed) {
+        const bool closed = dialog && dialog->ending && dialog->isEnd();
+        if (closed || (limit.expired(now) && (!dialog || dialog->isEnd()))) {
             result = kRESULT_OPPONENT;
             kill();
         } else if (limit.expired(now) && messageOpen) {

@@ -205,3 +205,23 @@ TEST(ModeMenuLayout, AChallengeShowsFoundOpponentAndEndsWithEight)
     EXPECT_LE(cTimer::now() - found, 3000 + cVeloMessageDialog::kCLOSE_MS + 100);
     EXPECT_TRUE(d->isEnd());
 }
+
+// The message taken down by someone else (the dialog destroyed) does not hold the sequence: the
+// 3 s still end it with exit 8.
+TEST(ModeMenuLayout, AChallengeEndsAfterThreeSecondsWhenItsMessageIsGone)
+{
+    MenuRun run(3);
+    cVeloManager::get()->createMessageDialog();
+    run.open();
+    run.seq.incomingMatch = &challenged;
+    run.frame();
+    run.frame();
+    ASSERT_EQ(run.seq.state, seqGameModeSelect::STATE_OPPONENT);
+    MenuRun::dialog()->destroy();
+    const int32_t found = cTimer::now();
+    while (run.seq.life != cSequence::LIFE_DEAD && cTimer::now() - found < 6000)
+        run.frame();
+    EXPECT_EQ(run.seq.result, 8);
+    EXPECT_GE(cTimer::now() - found, 3000 - 17);
+    EXPECT_LE(cTimer::now() - found, 3000 + 2 * 17);
+}
