@@ -310,7 +310,7 @@ void seqCreateCard::tickCardExplain()
 {
     if (stateCount == 0) {
         stateCount = 1;
-        es::lamps(kLAMPS_EXPLAIN, false);
+        es::lamps(kLAMPS_EXPLAIN, true);
     }
     if (stockEmpty()) {
         es::lampsOff();
@@ -334,7 +334,7 @@ void seqCreateCard::tickBuyQuestion()
         !c || c->isFreePlay() || c->getCoinCost(false, cCredit::CREDIT_MODE_CARD) == 0;
     if (stateCount == 0) {
         stateCount = 1;
-        es::lamps(kLAMPS_CHOICE, false);
+        es::lamps(kLAMPS_CHOICE, true);
         if (timeLimit)
             timeLimit->startTimer(15, 6);
         if (cardEntry)
@@ -539,7 +539,7 @@ void seqCreateCard::tickAvatar()
             timeLimit->startTimer(10, 6);
         if (japaneseCabinet() && cardInput)
             cardInput->startPrivacyPolicy();
-        es::lamps(kLAMPS_CHOICE, false);
+        es::lamps(kLAMPS_CHOICE, true);
     }
     if (cardInput) {
         cardInput->setMaleTexture(maleTexture);
@@ -598,7 +598,7 @@ void seqCreateCard::tickNameEntry()
             timeLimit->startTimer(60, 10);
         naming = true;
         nameDone = false;
-        es::lamps(kLAMPS_NAME, false);
+        es::lamps(kLAMPS_NAME, true);
         return;
     }
     if (naming) {
@@ -648,7 +648,7 @@ void seqCreateCard::tickHomeArea()
             timeLimit->startTimer(30, 10);
         if (cardInput)
             cardInput->startHomeSelect();
-        es::lamps(kLAMPS_HOME, false);
+        es::lamps(kLAMPS_HOME, true);
     }
     if (cardInput)
         cardInput->setCursor(homeList->getCursor());
@@ -740,7 +740,7 @@ void seqCreateCard::tickStockEmpty()
         stateCount = 1;
         message.open(errorNext == -1 ? rscDialogMessages::cardmsg_empty1()
                                      : rscDialogMessages::cardmsg_empty0());
-        es::lamps(errorNext == -1 ? kLAMPS_EMPTY_GIVE_UP : kLAMPS_EMPTY, false);
+        es::lamps(errorNext == -1 ? kLAMPS_EMPTY_GIVE_UP : kLAMPS_EMPTY, true);
         es::playCue("SE:MISS");
         return;
     }
@@ -759,11 +759,9 @@ void seqCreateCard::tickStockEmpty()
         return;
     if (!(es::pressed(KEY_START) && errorNext == -1) && stockEmpty()) {
         if (es::pressed(KEY_VIEW_CHANGE)) {
-            // Giving up: the message changes to the one without the continue key; Start or a
-            // refill then closes it.
+            // The key the message names: the player goes on without a card once it has closed.
             errorNext = -1;
-            message.open(rscDialogMessages::cardmsg_empty1());
-            es::lamps(kLAMPS_EMPTY_GIVE_UP, false);
+            message.close();
         }
         return;
     }

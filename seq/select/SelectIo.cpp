@@ -8,6 +8,7 @@
 #include "media/audio/caAppAudio.h"
 #include "race/RaceSound.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/ScreenEffects.h"
 #include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/ScreenCues.h"
@@ -91,6 +92,39 @@ void Guide::release()
 {
     disposeOpInst(panel);
     panel = nullptr;
+}
+
+void LimitDisplay::create()
+{
+    if (!display && cVeloManager::get())
+        display = createTimeLeft(true);
+}
+
+void LimitDisplay::show(const StepLimit& limit, int32_t now)
+{
+    if (!display)
+        return;
+    if (hidden || !limit.running) {
+        display->eraseTimer();
+        return;
+    }
+    display->active = 1;
+    display->visible = 1;
+    display->shownSeconds = limit.shownSeconds(now);
+    display->warningSeconds = limit.warningSeconds;
+}
+
+void LimitDisplay::hide()
+{
+    hidden = true;
+    if (display)
+        display->eraseTimer();
+}
+
+void LimitDisplay::release()
+{
+    disposeTimeLeft(display);
+    display = nullptr;
 }
 
 } // namespace select_io

@@ -7,6 +7,7 @@
 #include <vector>
 
 class cVeloOpInst;
+class cVeloTimeLeft;
 
 namespace select_io {
 
@@ -44,12 +45,14 @@ struct StepLimit
 {
     int32_t deadline = 0;
     int32_t rings = 0;
+    int32_t warningSeconds = 0; // the rings it started with: the display's red period
     bool running = false;
 
     void start(int32_t now, int32_t ms, int32_t warningRings)
     {
         deadline = now + ms;
         rings = warningRings;
+        warningSeconds = warningRings;
         running = true;
     }
     void stop() { running = false; }
@@ -58,6 +61,11 @@ struct StepLimit
     int32_t secondsLeft(int32_t now) const
     {
         return running && deadline > now ? (deadline - now) / 1000 : 0;
+    }
+    // The seconds a countdown shows: started at the limit's whole seconds, 0 only once expired.
+    int32_t shownSeconds(int32_t now) const
+    {
+        return running && deadline > now ? (deadline - now + 999) / 1000 : 0;
     }
     // Whether a warning ring is due now (counted off).
     bool ring(int32_t now)
@@ -90,6 +98,28 @@ public:
     Guide& operator=(const Guide&) = delete;
 
     void show(int32_t look, int32_t titleText);
+    void release();
+};
+
+// The countdown on screen of a scene's StepLimit: shown while the limit runs, hidden while it
+// is stopped. The scene's limit decides; the display only shows it. Made when the layout
+// manager runs (not in the headless tests of the rules).
+class LimitDisplay
+{
+public:
+    cVeloTimeLeft* display = nullptr;
+    bool hidden = false; // kept off the screen whether or not the limit runs
+
+    LimitDisplay() = default;
+    ~LimitDisplay() { release(); }
+    LimitDisplay(const LimitDisplay&) = delete;
+    LimitDisplay& operator=(const LimitDisplay&) = delete;
+
+    // Makes the display hidden.
+    void create();
+    // Puts the limit's seconds left on the display, or hides it when the limit is stopped.
+    void show(const StepLimit& limit, int32_t now);
+    void hide();
     void release();
 };
 

@@ -114,6 +114,7 @@ void seqCarSelect::onCreate(void*)
         selector->setRenderingConfig();
         dialogTemplate = _sSerial::_sSceneDatabase::createFromFile(kDIALOG_TEMPLATE, 0, 0);
     }
+    timeLeft.create();
     for (long m = 0; m < makers; ++m)
         requestLoadResource(m, car_select::getFirstCarIndex(carDB->makers[size_t(m)]),
                             car_select::creationPriority(m, makers));
@@ -518,6 +519,12 @@ void seqCarSelect::requestLoadResource(long maker, long car, long loadPriority)
 void seqCarSelect::onUpdate(void*)
 {
     ++frames;
+    updatePreview();
+    timeLeft.show(limit, select_io::now());
+}
+
+void seqCarSelect::updatePreview()
+{
     if (!selector || state < STATE_MAKER || state > STATE_DECIDED)
         return;
     selector->pumpRequest();
@@ -582,6 +589,7 @@ void seqCarSelect::onExit(void*)
     guide.release();
     deleteLists();
     limit.stop();
+    timeLeft.release();
     if (dialogTemplate) {
         dialogTemplate->destroy();
         dialogTemplate = nullptr;

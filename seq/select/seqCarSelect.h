@@ -61,6 +61,8 @@ public:
     int32_t numberTime = 0;
     long purpose = 0;
     select_io::StepLimit limit;
+    // The countdown of the step's limit; hidden while no limit runs (a one-area number step).
+    select_io::LimitDisplay timeLeft;
     select_io::CueLog cues;
     select_io::Guide guide;
     // Preload requests as (car id, priority), newest last; at most kKEEP_REQUESTS.
@@ -108,6 +110,8 @@ private:
     void tickMission(uint32_t keys, int32_t now);
     void tickNumber(uint32_t keys, int32_t now);
     void finish();
+    // Steps the turning preview: its loading, car and colour changes and its placement.
+    void updatePreview();
     void buildCarList();
     void buildColorList();
     void makePlate();

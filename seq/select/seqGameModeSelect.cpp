@@ -13,6 +13,8 @@
 #include "ui/screens/ScreenEffects.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloGameMode.h"
+#include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/rscDialogMessages.h"
 
 selGameMode seqGameModeSelect::sGameModeInfo[kROWS] = {
     {"\x83\x94\x83\x42\x83\x89\x83\x6c\x90\xed\x8b\x4c", 2, 0, 1},
@@ -133,14 +135,38 @@ void seqGameModeSelect::onCreate(void*)
         }
     if (option == 0)
         cues.music("SONG:SELECT02");
+    timeLeft.create();
     prevFrame = select_io::now();
     changeState(STATE_LOAD);
 }
 
 void seqGameModeSelect::startTimeLimit(int32_t now, int32_t ms, int32_t rings)
 {
-    deadline = now + ms;
-    warnings = rings;
+    limit.start(now, ms, rings);
+}
+
+cVeloMessageDialog* seqGameModeSelect::messageDialog()
+{
+    cVeloManager* layouts = cVeloManager::get();
+    return layouts ? layouts->messageDialog : nullptr;
+}
+
+void seqGameModeSelect::openMessage(const sDialogMsg& message)
+{
+    if (cVeloMessageDialog* dialog = messageDialog()) {
+        dialog->set(message);
+        dialog->start();
+        messageOpen = true;
+    }
+}
+
+void seqGameModeSelect::closeMessage()
+{
+    if (!messageOpen)
+        return;
+    if (cVeloMessageDialog* dialog = messageDialog())
+        dialog->end();
+    messageOpen = false;
 }
 
 void seqGameModeSelect::stepFrames(float frames)
@@ -205,7 +231,8 @@ void seqGameModeSelect::onTick(void*)
         tickChoice(select_io::trigger(), now);
         break;
     case STATE_NEED_CARD:
-        if ((select_io::trigger() & (cUi::KEY_START | cUi::KEY_GAS)) || now >= deadline) {
+        if ((select_io::trigger() & (cUi::KEY_START | cUi::KEY_GAS)) || limit.expired(now)) {
+            closeMessage();
             startTimeLimit(now, kTIME_LIMIT_MS, kWARNINGS);
             list->getItem(ROW_ONLINE)->enable = false;
             list->setCursor(ROW_STORY);
@@ -217,12 +244,18 @@ void seqGameModeSelect::onTick(void*)
             changeState(STATE_CHOICE);
         }
         break;
-    case STATE_OPPONENT:
-        if (now >= deadline) {
+    case STATE_OPPONENT: {
+        // Ends once the message has closed (or is gone); its time up closes it.
+        const cVeloMessageDialog* dialog = messageDialog();
+        const bool closed = dialog && dialog->ending && dialog->isEnd();
+        if (closed || (limit.expired(now) && (!dialog || dialog->isEnd()))) {
             result = kRESULT_OPPONENT;
             kill();
+        } else if (limit.expired(now) && messageOpen) {
+            closeMessage();
         }
         break;
+    }
     default:
         break;
     }
@@ -238,15 +271,17 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
         cUi::restartLightPattern();
     }
     if (option != 0 && incomingMatch && incomingMatch()) {
+        openMessage(rscDialogMessages::found_opponent());
         cues.play("SE:RIVAL_FOUND");
         startTimeLimit(now, kMESSAGE_MS, 0);
+        timeLeft.hide();
         cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
         changeState(STATE_OPPONENT);
         return;
     }
     if (now < inputStart)
         return;
-    const bool expired = now >= deadline;
+    const bool expired = limit.expired(now);
     if (!expired) {
         const long before = list->getCursor();
         if (keys & cUi::KEY_DOWN)
@@ -261,10 +296,8 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
         }
     }
     if (!(keys & (cUi::KEY_START | cUi::KEY_GAS)) && !expired) {
-        if (warnings > 0 && deadline - now <= warnings * 1000) {
-            --warnings;
+        if (limit.ring(now))
             cues.play("SE:TIME_ALEAT_LIGHT");
-        }
         return;
     }
     const long row = list->getCursor();
@@ -275,6 +308,7 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
         return;
     }
     if (row == ROW_ONLINE && !c.card) {
+        openMessage(rscDialogMessages::needcard_netbattle());
         startTimeLimit(now, kMESSAGE_MS, 0);
         cues.play("SE:CANCEL_ADX");
         changeState(STATE_NEED_CARD);
@@ -293,8 +327,15 @@ void seqGameModeSelect::tickChoice(uint32_t keys, int32_t now)
     changeState(STATE_DECIDED);
 }
 
+void seqGameModeSelect::onDraw(void*)
+{
+    timeLeft.show(limit, select_io::now());
+}
+
 void seqGameModeSelect::onExit(void*)
 {
+    closeMessage();
+    timeLeft.release();
     cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
     closeMenu();
     guide.release();

@@ -11,6 +11,8 @@
 
 class cVeloEffect;
 class cVeloGameMode;
+class cVeloMessageDialog;
+struct sDialogMsg;
 
 class seqGameModeSelect : public cSequence
 {
@@ -68,8 +70,11 @@ public:
     float exitWait = 0.0f;
     float decideWait = 0.0f;
     int32_t inputStart = 0;
-    int32_t deadline = 0;
-    int32_t warnings = 0;
+    // The choice's limit and, in states 4 and 5, the message's.
+    select_io::StepLimit limit;
+    select_io::LimitDisplay timeLeft;
+    // The message dialog shows the refused online battle (state 4) or the opponent (state 5).
+    bool messageOpen = false;
     bool lampsSet = false;
     float brightness[kROWS] = {};
     int32_t prevFrame = 0;
@@ -88,7 +93,7 @@ public:
     void onTick(void* arg) override;
     void onUpdate(void* arg) override;
     void onExit(void* arg) override;
-    void onDraw(void*) override {}
+    void onDraw(void* arg) override;
     void makeName() override;
 
     // One choice tick with the given input edges and clock (onTick reads the cabinet).
@@ -98,6 +103,10 @@ public:
 
 private:
     void startTimeLimit(int32_t now, int32_t ms, int32_t rings);
+    // The layout manager's message dialog; null without the manager.
+    static cVeloMessageDialog* messageDialog();
+    void openMessage(const sDialogMsg& message);
+    void closeMessage();
     void openMenu();
     void closeMenu();
 };

@@ -12,7 +12,11 @@
 #include "seq/entry/cAvatarSelect.h"
 #include "seq/entry/cHomeAreaSelect.h"
 #include "seq/entry/seqCreateCard.h"
+#include "app/TextHelpers.h"
+#include "engine/system/sSystem.h"
 #include "tests/seq/entry/CardSceneHarness.h"
+#include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/rscDialogMessages.h"
 #include "ui/screens/cVeloErrorDialog.h"
 
 namespace create_card_test {
@@ -171,9 +175,9 @@ TEST_F(CreateCardTest, ThePurchaseAndItsFailures)
          {C::Initialize, C::CardExplain, C::BuyQuestion, C::EjectCard, C::DrawOut, C::CheckNewCard,
           C::LoadCardInput, C::Avatar},
          -1},
-        {"an empty stock: View Change gives up, Start closes",
+        {"an empty stock: View Change goes on without a card",
          [](CC& t) { t.card.outOfStock = true; },
-         {C::KEY_VIEW_CHANGE, C::KEY_START},
+         {C::KEY_VIEW_CHANGE},
          {C::Initialize, C::StockEmpty, C::End},
          C::EXIT_NO_CARD},
         {"a draw-out error: retried after Start",
@@ -228,6 +232,49 @@ TEST_F(CreateCardTest, ThePurchaseAndItsFailures)
             EXPECT_EQ(create->errorDialog->errorNumber, C::kISSUE_ERROR);
         }
     }
+}
+
+// An empty stock: the message names the key that goes on (View Change), the View Change lamp
+// blinks from the start of its pattern; Start does nothing; View Change closes the message and
+// the player goes on without a card as soon as it has closed.
+TEST_F(CreateCardTest, AnEmptyStockNamesViewChangeWhichGoesOnWithoutACard)
+{
+    card.outOfStock = true;
+    // A pattern begun half a phase ago would show its first lamps now (bit 9 of its time).
+    const uint32_t savedFrameTime = _sSystem::ulUserExecuteStartTime;
+    _sSystem::ulUserExecuteStartTime = 50000;
+    cUi::restartLightPattern();
+    _sSystem::ulUserExecuteStartTime = 50000 + cUi::kPATTERN_MASK0_BITS;
+    startCreate();
+    ASSERT_TRUE(runTo(C::StockEmpty));
+    frame();
+    const cVeloMessageDialog* d = cVeloManager::get()->messageDialog;
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isStart());
+    EXPECT_EQ(d->kind, 3);
+    const sDialogMsg& empty0 = rscDialogMessages::cardmsg_empty0();
+    EXPECT_STREQ(d->message1, (isLanguageJapanese() ? empty0.japanese : empty0.english)[1]);
+    EXPECT_NE(std::strstr(empty0.english[1], "Press the View Change button to continue."), nullptr);
+    EXPECT_EQ(cUi::lightPatternMask[0], 64u) << "the View Change lamp";
+    EXPECT_EQ(cUi::lightPatternMask[1], 0u);
+    const uint32_t now = _sSystem::getFrameTime();
+    EXPECT_EQ(cUi::getPatternLamps(now), 0u) << "the pattern restarts: dark for its first phase";
+    EXPECT_EQ(cUi::getPatternLamps(now + cUi::kPATTERN_MASK0_BITS), 64u);
+    _sSystem::ulUserExecuteStartTime = savedFrameTime;
+
+    frame(0, C::KEY_START);
+    runFor(1000);
+    EXPECT_EQ(create->state, C::StockEmpty) << "Start does not give up";
+    EXPECT_EQ(d->ending, 0);
+
+    frame(0, C::KEY_VIEW_CHANGE);
+    const int32_t at = cTimer::now();
+    EXPECT_EQ(d->ending, 1) << "View Change closes the message";
+    EXPECT_EQ(finish(), C::EXIT_NO_CARD);
+    EXPECT_GE(cTimer::now() - at, cVeloMessageDialog::kCLOSE_MS);
+    EXPECT_LE(cTimer::now() - at, cVeloMessageDialog::kCLOSE_MS + 4 * int32_t(kFRAME));
+    EXPECT_EQ(session->getCardMode(), cGameSession::CARD_MODE_NONE);
+    EXPECT_EQ(cUi::lightPatternMask[0], 0u) << "lamps off";
 }
 
 TEST_F(CreateCardTest, TheCoinTimeIsFifteenSecondsFromOneSecondIn)

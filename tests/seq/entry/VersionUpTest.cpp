@@ -8,8 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "layout/VldRecords.h"
+#include "layout/VlkBranch.h"
+#include "layout/VlkLeaf.h"
+#include "layout/VlkTrunk.h"
 #include "seq/entry/seqUserEntry.h"
 #include "tests/seq/entry/CardSceneHarness.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloTimeLeft.h"
 
 namespace version_up_test {
 
@@ -19,6 +25,23 @@ using E = seqUserEntry;
 constexpr uint32_t kSTART = cUi::KEY_START;
 constexpr uint32_t kVIEW = cUi::KEY_VIEW_CHANGE;
 constexpr uint32_t kATTENDANT = (1u << 11) | (1u << 16);
+
+// The module list a leaf of a branch plays (-1 its first), or -1000 without that leaf.
+long leafMomlist(const cVeloObject* e, int32_t branchId, int32_t leafId)
+{
+    const VlkTrunk* trunk = e ? e->getTrunk() : nullptr;
+    for (uint32_t i = 0; trunk && i < trunk->GetBranchNum(); ++i) {
+        const _vlkBranch* branch = trunk->GetBranchAt(i);
+        if (!branch || !branch->status.branchData || branch->status.branchData->branchId != branchId)
+            continue;
+        for (uint32_t c = 0; c < branch->status.leafControlNum; ++c) {
+            const _vlkLeaf* leaf = branch->status.leafTable[c];
+            if (leaf && leaf->status.leafControl && leaf->status.leafControl->leafId == leafId)
+                return leaf->status.momlistId;
+        }
+    }
+    return -1000;
+}
 
 int32_t noClosing()
 {
@@ -179,6 +202,43 @@ TEST_F(VersionUpTest, ThirtySecondsWithoutAChoiceDecline)
     EXPECT_TRUE(visited(E::CardVersionUpCancel));
     EXPECT_GE(cTimer::now() - at, 30000 - 1000) << "the limit started a second before";
     EXPECT_TRUE(card.writeFlags.empty());
+}
+
+// The choice plays on the generated "KAI010_update_m": leaf 1 opens on list 0, leaf 0 shows the
+// choice (list 1) after a second and closes (list 3) on the decision; the 30 s limit with 6
+// warning seconds is shown meanwhile. No setter of the scene misses a module.
+TEST_F(VersionUpTest, TheChoiceLayoutPlaysItsLists)
+{
+    screentest::NoSetterMiss noMiss;
+    online();
+    entry = new seqUserEntry(&cardJob);
+    start(entry);
+    ASSERT_TRUE(runTo(E::InsertWait));
+    card.insert();
+    ASSERT_TRUE(runTo(E::CardVersionUpSelect));
+    while (running() && entry->stateCount < 2)
+        frame();
+    frame();
+    const cVeloEffect* layout = entry->versionUpLayout;
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->getTrunk(), nullptr) << "the layout is generated and loaded";
+    EXPECT_EQ(leafMomlist(layout, 0, 1), 0);
+    ASSERT_NE(entry->timeLimit, nullptr);
+    EXPECT_EQ(entry->timeLimit->limit, 30);
+    EXPECT_EQ(entry->timeLimit->warningSeconds, 6);
+    EXPECT_TRUE(entry->timeLimit->visible);
+
+    runFor(1100);
+    ASSERT_EQ(entry->stateCount, 3);
+    EXPECT_EQ(leafMomlist(layout, 0, 0), 1) << "the choice";
+    frame(0, kSTART);
+    frame();
+    EXPECT_EQ(leafMomlist(layout, 0, 0), 3) << "the closing";
+    EXPECT_FALSE(entry->timeLimit->visible) << "hidden at the decision";
+    runFor(1100);
+    EXPECT_EQ(entry->versionUpLayout, nullptr) << "released a second after the decision";
+    EXPECT_TRUE(visited(E::CardVersionUpNormal));
+    EXPECT_EQ(finish(), E::EXIT_CARD_PLAY);
 }
 
 TEST_F(VersionUpTest, TheFourthWriteFailureStopsWithTheCardKept)

@@ -9,6 +9,8 @@
 #include "player/database/cCarDB.h"
 #include "seq/select/CarSelectRules.h"
 #include "seq/select/seqCarSelect.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloTimeLeft.h"
 
 namespace {
 
@@ -285,4 +287,59 @@ TEST(CarSelect, TheNumberStepOfACardHolder)
         EXPECT_EQ(car.plate.area, cNumberPlateData::getPrefInfo(region).firstArea);
         cQuarnetWrapper::_pInstance = nullptr;
     }
+}
+
+// The countdown on the generated "Common_basic_m" shows each step's limit from its whole seconds
+// down, red for the last 6, and is gone in a one-area number step, which has no limit.
+TEST(CarSelect, TheCountdownShowsEachStepsLimit)
+{
+    long single = -1;
+    for (long pref = 0; pref < cNumberPlateData::kNUM_PREF && single < 0; ++pref)
+        if (cNumberPlateData::getPrefInfo(pref).numAreas == 1)
+            single = pref;
+    ASSERT_GE(single, 0);
+    cQuarnetWrapper service;
+    service.region.store(int32_t(single));
+    cQuarnetWrapper::_pInstance = &service;
+    {
+        screentest::NoSetterMiss noMiss;
+        screentest::GameLayoutScope scope;
+        CarSelectRun run(1, true);
+        auto frame = [&](uint32_t keys = 0) {
+            run.frame(keys);
+            screentest::GameLayoutScope::frame(0);
+        };
+        const cVeloTimeLeft* shown = run.seq.timeLeft.display;
+        ASSERT_NE(shown, nullptr) << "made hidden with the scene";
+        EXPECT_FALSE(shown->visible);
+        struct Step
+        {
+            int32_t state;
+            int32_t seconds;
+        };
+        for (const Step& step : {Step{seqCarSelect::STATE_MAKER, 15}, Step{seqCarSelect::STATE_CAR, 20},
+                                 Step{seqCarSelect::STATE_COLOR, 20},
+                                 Step{seqCarSelect::STATE_MISSION, 10}}) {
+            SCOPED_TRACE(step.state);
+            for (int i = 0; i < 100 && run.seq.state != step.state; ++i)
+                frame();
+            ASSERT_EQ(run.seq.state, step.state);
+            EXPECT_TRUE(shown->visible);
+            EXPECT_EQ(shown->shownSeconds, step.seconds);
+            EXPECT_EQ(shown->warningSeconds, 6);
+            for (int i = 0; i < 295; ++i) // 5015 ms
+                frame();
+            EXPECT_EQ(shown->shownSeconds, step.seconds - 5);
+            frame(cUi::KEY_START);
+        }
+        for (int i = 0; i < 100 && run.seq.state != seqCarSelect::STATE_NUMBER; ++i)
+            frame();
+        ASSERT_EQ(run.seq.state, seqCarSelect::STATE_NUMBER);
+        frame();
+        EXPECT_FALSE(shown->visible) << "one area: no limit, no countdown";
+        for (int i = 0; i < 2000 && run.seq.life != cSequence::LIFE_DEAD; ++i)
+            frame();
+        EXPECT_EQ(run.seq.result, 1);
+    }
+    cQuarnetWrapper::_pInstance = nullptr;
 }
