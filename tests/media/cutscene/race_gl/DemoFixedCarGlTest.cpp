@@ -10,9 +10,12 @@
 #include <string>
 
 #include "media/cutscene/cDemoCar.h"
+#include "media/cutscene/cDemoContents.h"
+#include "media/cutscene/cDemoCut.h"
 #include "render/objects/cCarObject.h"
 #include "tests/engine/gl/PixelCheck.h"
 #include "tools/demogen/DemoBytes.h"
+#include "tools/demogen/DemoFiles.h"
 
 namespace {
 
@@ -77,6 +80,27 @@ protected:
         return d;
     }
 
+    // The place beside the road ahead of the chase camera, beyond the player's car.
+    _sVector3d besideTheRoad() const
+    {
+        const cPathUtil* centre = race->getCourse()->getCenterPath();
+        const _sVector3d a = centre->getPointEx(23.0f), b = centre->getPointEx(25.0f);
+        const float dx = b.x - a.x, dz = b.z - a.z;
+        const float length = std::max(std::sqrt(dx * dx + dz * dz), 1e-3f);
+        return {0.5f * (a.x + b.x) + 2.5f * dz / length, 0.5f * (a.y + b.y),
+                0.5f * (a.z + b.z) - 2.5f * dx / length};
+    }
+
+    // Past the countdown and its fade.
+    void raceOn()
+    {
+        ready(-3016);
+        step();
+        jumpTo(0);
+        for (int i = 0; i < 70; ++i)
+            step(i > 66);
+    }
+
     // Pixels of the story paint in the window.
     static int storyPixels()
     {
@@ -93,13 +117,7 @@ TEST_F(DemoFixedCarGl, AStoryCarIsBuiltPosedDrawnAndFreed)
     ASSERT_TRUE(race_gl::s_rig->made) << race_gl::s_rig->failure;
     makeRace(20.0f, 40.0f);
     ASSERT_FALSE(HasFatalFailure());
-    // Ahead of the chase camera, beside the road beyond the player's car.
-    const cPathUtil* centre = race->getCourse()->getCenterPath();
-    const _sVector3d a = centre->getPointEx(23.0f), b = centre->getPointEx(25.0f);
-    const float dx = b.x - a.x, dz = b.z - a.z, length = std::sqrt(dx * dx + dz * dz);
-    ASSERT_GT(length, 0.0f);
-    const _sVector3d at{0.5f * (a.x + b.x) + 2.5f * dz / length, 0.5f * (a.y + b.y),
-                        0.5f * (a.z + b.z) - 2.5f * dx / length};
+    const _sVector3d at = besideTheRoad();
 
     cDemoCar track;
     track.groundHeight = at.y;
@@ -134,12 +152,8 @@ TEST_F(DemoFixedCarGl, AStoryCarIsBuiltPosedDrawnAndFreed)
     EXPECT_FLOAT_EQ(story.radius[0], 0.31f);
     EXPECT_FLOAT_EQ(story.radius[3], 0.30f);
 
-    // Past the countdown and its fade, the race alone shows no story paint.
-    ready(-3016);
-    step();
-    jumpTo(0);
-    for (int i = 0; i < 70; ++i)
-        step(i > 66);
+    // The race alone shows no story paint.
+    raceOn();
     const int without = storyPixels();
     EXPECT_EQ(without, 0);
 
@@ -176,6 +190,56 @@ TEST_F(DemoFixedCarGl, AStoryCarIsBuiltPosedDrawnAndFreed)
         EXPECT_EQ(part->m_ulSceneManagerID, cDemoCarModel::kSCENE_MANAGER_WET);
     track.unloadAnimation();
     EXPECT_EQ(track.cars[0].model, nullptr);
+}
+
+// A story cut whose car track names a fixed car: the cut builds the car with its track, poses
+// it as it plays, draws it with its own drawing and frees it when it ends.
+TEST_F(DemoFixedCarGl, AStoryCutDrawsItsFixedCarAndTerminateFreesIt)
+{
+    ASSERT_TRUE(race_gl::s_rig->made) << race_gl::s_rig->failure;
+    makeRace(20.0f, 40.0f);
+    ASSERT_FALSE(HasFatalFailure());
+    const _sVector3d at = besideTheRoad();
+    std::error_code made;
+    std::filesystem::create_directories("story", made);
+    ASSERT_FALSE(made) << made.message();
+    ASSERT_TRUE(scenegen::writeFile("story/car.dca", storyTrack(at, 200).b));
+    demogen::ContentsSpec spec;
+    spec.car = "car.dca";
+    ASSERT_TRUE(scenegen::writeFile("story/story.dsc", demogen::contentsFileOf(spec).b));
+    cDemoContents contents;
+    ASSERT_TRUE(contents.read("story/story.dsc"));
+
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, at.y);
+    cut.loadContents(contents);
+    ASSERT_EQ(cut.car.carCount, 1);
+    ASSERT_NE(cut.car.cars[0].model, nullptr) << "the cut's fixed car is built";
+    EXPECT_TRUE(cut.car.cars[0].ownsModel);
+    raceOn();
+    EXPECT_EQ(storyPixels(), 0);
+
+    int32_t frame = 0;
+    onUpdate = [&] {
+        cut.play(frame++);
+        cut.update();
+    };
+    onDraw = [&] { cut.draw(); };
+    for (int i = 0; i < 3; ++i)
+        step();
+    const int with = storyPixels();
+    EXPECT_GT(with, 30) << "the cut draws its story car";
+    const _sSerial::_sMatrix34& body = cut.car.cars[0].model->carMatrix;
+    EXPECT_NEAR(body.m[0][3], at.x, 1e-4f);
+    EXPECT_NEAR(body.m[2][3], at.z, 1e-4f);
+
+    cut.terminate();
+    EXPECT_EQ(cut.car.cars[0].model, nullptr) << "freed with the cut";
+    for (int i = 0; i < 2; ++i)
+        step();
+    EXPECT_EQ(storyPixels(), 0);
+    onUpdate = nullptr;
+    onDraw = nullptr;
 }
 
 } // namespace
