@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "media/cutscene/cDemoCar.h"
@@ -101,6 +102,24 @@ protected:
             step(i > 66);
     }
 
+    // Frames of the race with a cut's car shown from frame 0 (played, posed in the race's
+    // update, drawn with it), which go on in the frames after; the story paint's pixels of the
+    // last.
+    int playFrames(int frames, std::function<void(int32_t)> play, std::function<void()> pose,
+                   std::function<void()> draw)
+    {
+        shownFrame = 0;
+        onUpdate = [this, play, pose] {
+            play(shownFrame++);
+            pose();
+        };
+        onDraw = draw;
+        for (int i = 0; i < frames; ++i)
+            step();
+        return storyPixels();
+    }
+    int32_t shownFrame = 0;
+
     // Pixels of the story paint in the window.
     static int storyPixels()
     {
@@ -157,15 +176,8 @@ TEST_F(DemoFixedCarGl, AStoryCarIsBuiltPosedDrawnAndFreed)
     const int without = storyPixels();
     EXPECT_EQ(without, 0);
 
-    int32_t frame = 0;
-    onUpdate = [&] {
-        track.tick(frame++);
-        track.update();
-    };
-    onDraw = [&] { track.draw(); };
-    for (int i = 0; i < 3; ++i)
-        step();
-    const int with = storyPixels();
+    const int with = playFrames(3, [&](int32_t f) { track.tick(f); }, [&] { track.update(); },
+                                [&] { track.draw(); });
     EXPECT_GT(with, 30) << "the story car is drawn in its paint";
     const float where[3] = {at.x, at.y, at.z};
     for (int row = 0; row < 3; ++row)
@@ -219,15 +231,8 @@ TEST_F(DemoFixedCarGl, AStoryCutDrawsItsFixedCarAndTerminateFreesIt)
     raceOn();
     EXPECT_EQ(storyPixels(), 0);
 
-    int32_t frame = 0;
-    onUpdate = [&] {
-        cut.play(frame++);
-        cut.update();
-    };
-    onDraw = [&] { cut.draw(); };
-    for (int i = 0; i < 3; ++i)
-        step();
-    const int with = storyPixels();
+    const int with = playFrames(3, [&](int32_t f) { cut.play(f); }, [&] { cut.update(); },
+                                [&] { cut.draw(); });
     EXPECT_GT(with, 30) << "the cut draws its story car";
     const _sSerial::_sMatrix34& body = cut.car.cars[0].model->carMatrix;
     EXPECT_NEAR(body.m[0][3], at.x, 1e-4f);
