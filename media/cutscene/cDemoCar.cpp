@@ -83,8 +83,8 @@ uint16_t cDemoCarModel::fixedCarId(int32_t id)
     const uint16_t shown = db->find(kFIXED_CAR_CODE);
     if (db->getCar(shown) != nullptr)
         return shown;
-    // A car set without that car: the first car of the story character's own maker, which
-    // every car set gives a model.
+    // A car set without that car (the generated data has car folders only for each maker's
+    // first car and the last maker's): the first car of the story character's own maker.
     const std::string name = carNameDefTbl[id];
     const std::string code = name.substr(0, name.find('_'));
     for (size_t m = 0; m < db->makers.size() && m < size_t(cCarDB::kMAX_MAKERS); ++m) {
@@ -102,7 +102,8 @@ bool cDemoCarModel::createNormalCar(int32_t id, int32_t index, bool wet)
 {
     terminate();
     const uint16_t carCode = fixedCarId(id);
-    const cCarData* entry = cCarDB::_pInstance != nullptr ? cCarDB::_pInstance->getCar(carCode) : nullptr;
+    const cCarDB* db = cCarDB::_pInstance;
+    const cCarData* entry = db != nullptr ? db->getCar(carCode) : nullptr;
     if (entry == nullptr)
         return false;
     if (entry->defaultSpec) {
@@ -287,7 +288,8 @@ bool cDemoCar::createCarModel(bool loaded)
     for (int32_t i = 0; i < carCount; ++i) {
         // A fixed car takes its own entry's measures; the race's cars are measured by the
         // caller, who knows the race.
-        if (ids[i] >= cDemoCarModel::kFIXED_CARS || !cars[i].createNormalCar(ids[i], actors[i], wet))
+        const bool fixed = ids[i] < cDemoCarModel::kFIXED_CARS;
+        if (!fixed || !cars[i].createNormalCar(ids[i], actors[i], wet))
             cars[i].initialize(ids[i], actors[i], dimensions[i]);
         _sSerial::_sMatrix34 body;
         iterator.createMatrix(body);

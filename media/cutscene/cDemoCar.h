@@ -27,10 +27,12 @@ public:
     // Every fixed car is shown as this car in this colour (a Shift-JIS name, as the car
     // database keeps its texts); a colour the car does not list leaves the set-up's own.
     static constexpr const char* kFIXED_CAR_CODE = "GZR32";
+    // "ブラックパールメタリック"
     static constexpr const char* kFIXED_CAR_COLOUR =
-        "\x83\x75\x83\x89\x83\x62\x83\x4E\x83\x70\x81\x5B\x83\x8B\x83\x81\x83\x5E\x83\x8A\x83\x62\x83\x4E";
-    // The scene managers a fixed car is drawn in: after the post effect on wet courses (over the
-    // rain), else the main 3D pass.
+        "\x83\x75\x83\x89\x83\x62\x83\x4E\x83\x70\x81\x5B"
+        "\x83\x8B\x83\x81\x83\x5E\x83\x8A\x83\x62\x83\x4E";
+    // The scene managers a fixed car is drawn in: the pass after the post effect on wet courses,
+    // else the main 3D pass.
     static constexpr unsigned long kSCENE_MANAGER_WET = 6;
     static constexpr unsigned long kSCENE_MANAGER_FRAME = 12;
 

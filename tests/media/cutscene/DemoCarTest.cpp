@@ -218,7 +218,10 @@ TEST(DemoCarTest, FixedCarsAreShownAsTheirCarOrTheirMakersFirstCar)
         EXPECT_EQ(cDemoCarModel::fixedCarId(cDemoCarModel::kPLAYER_CAR), cCarDB::kNO_CAR);
         EXPECT_EQ(cDemoCarModel::fixedCarId(-1), cCarDB::kNO_CAR);
     }
-    MakersDB db({{"HIN", {"HQ1"}}, {"ARK", {"D15", "KC11R", "ARK03"}}, {"BEN", {"BEN00", "BEN01"}}, {"COR", {}}});
+    MakersDB db({{"HIN", {"HQ1"}},
+                 {"ARK", {"D15", "KC11R", "ARK03"}},
+                 {"BEN", {"BEN00", "BEN01"}},
+                 {"COR", {}}});
     const struct
     {
         int32_t id;

@@ -48,9 +48,9 @@ protected:
     static bool writeStoryColour(const gamedbgen::Model&, std::string& why)
     {
         std::error_code error;
-        std::filesystem::copy_file("data/CAR/COLOR/BLUE.efo",
-                                   std::string("data/CAR/COLOR/") + cDemoCarModel::kFIXED_CAR_COLOUR + ".efo",
-                                   error);
+        const std::string story =
+            std::string("data/CAR/COLOR/") + cDemoCarModel::kFIXED_CAR_COLOUR + ".efo";
+        std::filesystem::copy_file("data/CAR/COLOR/BLUE.efo", story, error);
         if (error)
             why = "the story colour's file";
         return !error;
@@ -159,7 +159,8 @@ TEST_F(DemoFixedCarGl, AStoryCarIsBuiltPosedDrawnAndFreed)
     EXPECT_FALSE(story.model->enableCombinedObject);
     ASSERT_FALSE(story.model->partObjects.empty());
     for (const cCarObject* part : story.model->partObjects) {
-        EXPECT_EQ(part->m_ulSceneManagerID, cDemoCarModel::kSCENE_MANAGER_FRAME) << part->m_usPartsID;
+        EXPECT_EQ(part->m_ulSceneManagerID, cDemoCarModel::kSCENE_MANAGER_FRAME)
+            << part->m_usPartsID;
         if (part->m_usPartsID >= 0xA500 && part->m_usPartsID <= 0xA6FF)
             EXPECT_FALSE(part->m_bVisible) << "no driver";
     }
