@@ -3,6 +3,10 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "carmodel/model/cCarModel.h"
+#include "player/database/cCarDB.h"
 
 namespace {
 
@@ -26,6 +30,19 @@ _sVector3d carScaled(const _sVector3d& v, float s)
     return _sVector3d(v.x * s, v.y * s, v.z * s);
 }
 
+// The car database's measure columns: the half track (both axles), the front and rear axle
+// distances and the front and rear tyre radii.
+constexpr int kGEO_HALF_TRACK = 0;
+constexpr int kGEO_FRONT_AXLE = 2;
+constexpr int kGEO_REAR_AXLE = 3;
+constexpr int kGEO_FRONT_RADIUS = 8;
+constexpr int kGEO_REAR_RADIUS = 9;
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return !prefix.empty() && text.compare(0, prefix.size(), prefix) == 0;
+}
+
 _sVector3d carSub(const _sVector3d& a, const _sVector3d& b)
 {
     return _sVector3d(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -43,6 +60,99 @@ const char* const cDemoCarModel::carNameDefTbl[kCAR_NAMES] = {
 cDemoCarModel::cDemoCarModel()
 {
     state.init();
+    spec.init();
+}
+
+cDemoCarModel::~cDemoCarModel()
+{
+    terminate();
+}
+
+cDemoCarModel::DIMENSIONS cDemoCarModel::dimensionsOf(const cCarData& car)
+{
+    const float* g = car.parameters;
+    return {g[kGEO_HALF_TRACK],  g[kGEO_HALF_TRACK],         g[kGEO_FRONT_AXLE],
+            g[kGEO_REAR_AXLE],   2.0f * g[kGEO_FRONT_RADIUS], 2.0f * g[kGEO_REAR_RADIUS]};
+}
+
+uint16_t cDemoCarModel::fixedCarId(int32_t id)
+{
+    const cCarDB* db = cCarDB::_pInstance;
+    if (db == nullptr || id < 0 || id >= kFIXED_CARS)
+        return cCarDB::kNO_CAR;
+    const uint16_t shown = db->find(kFIXED_CAR_CODE);
+    if (db->getCar(shown) != nullptr)
+        return shown;
+    // A car set without that car (the generated data has car folders only for each maker's
+    // first car and the last maker's): the first car of the story character's own maker.
+    const std::string name = carNameDefTbl[id];
+    const std::string code = name.substr(0, name.find('_'));
+    for (size_t m = 0; m < db->makers.size() && m < size_t(cCarDB::kMAX_MAKERS); ++m) {
+        const sCarMaker& maker = db->makers[m];
+        bool ours = !maker.cars.empty() && startsWith(code, maker.prefix);
+        for (const cCarData& car : maker.cars)
+            ours = ours || car.prefix == code;
+        if (ours)
+            return uint16_t(m << 8);
+    }
+    return db->getCar(0x0000) != nullptr ? 0x0000 : cCarDB::kNO_CAR;
+}
+
+bool cDemoCarModel::createNormalCar(int32_t id, int32_t index, bool wet)
+{
+    terminate();
+    const uint16_t carCode = fixedCarId(id);
+    const cCarDB* db = cCarDB::_pInstance;
+    const cCarData* entry = db != nullptr ? db->getCar(carCode) : nullptr;
+    if (entry == nullptr)
+        return false;
+    if (entry->defaultSpec) {
+        spec = *entry->defaultSpec;
+    } else {
+        spec.init();
+        spec.carId = carCode;
+    }
+    for (size_t c = 0; c < entry->colors.size(); ++c) {
+        if (entry->colors[c].name == kFIXED_CAR_COLOUR) {
+            spec.bodyColor = uint16_t(c);
+            break;
+        }
+    }
+    model = new cCarModel(&spec);
+    ownsModel = true;
+    // Built at once from its own storage; index is also its specular-map slot.
+    model->create(index, 0, true, false, false, true, nullptr, nullptr, 0, false);
+    initialize(id, index, dimensionsOf(*entry));
+    model->updateAttachedMaterial();
+    model->setEnableDrawHumanModel(false);
+    model->setEnableCombinedObject(false);
+    model->setEnableDrawShadow(false);
+    model->setEnableClipShadow(false);
+    model->onSetSceneManager(wet ? kSCENE_MANAGER_WET : kSCENE_MANAGER_FRAME);
+    model->enableDrawSpecularMap = true;
+    return true;
+}
+
+void cDemoCarModel::update()
+{
+    if (model != nullptr)
+        model->update(&state);
+}
+
+void cDemoCarModel::draw()
+{
+    if (model != nullptr)
+        model->draw(nullptr);
+}
+
+void cDemoCarModel::terminate()
+{
+    if (ownsModel && model != nullptr) {
+        model->destroy();
+        delete model;
+    }
+    model = nullptr;
+    ownsModel = false;
 }
 
 int32_t cDemoCarModel::getCarId(const char* name)
@@ -137,6 +247,8 @@ void cDemoCarModel::tick(const _sMatrix34& body, bool lamps, bool brake)
     else
         state.flags &= ~cCarState::kFLAG_HEADLAMP;
     state.brake = brake ? 1.0f : 0.0f;
+    if (model != nullptr)
+        model->setRetracLightOpeningRate(lamps ? 1.0f : 0.0f);
 }
 
 void cDemoCar::assignActors(const int32_t* ids, int32_t count, int32_t player, int32_t* actors)
@@ -174,7 +286,11 @@ bool cDemoCar::createCarModel(bool loaded)
     assignActors(ids, carCount, playerActor, actors);
     iterator.setFrame(0);
     for (int32_t i = 0; i < carCount; ++i) {
-        cars[i].initialize(ids[i], actors[i], dimensions[i]);
+        // A fixed car takes its own entry's measures; the race's cars are measured by the
+        // caller, who knows the race.
+        const bool fixed = ids[i] < cDemoCarModel::kFIXED_CARS;
+        if (!fixed || !cars[i].createNormalCar(ids[i], actors[i], wet))
+            cars[i].initialize(ids[i], actors[i], dimensions[i]);
         _sSerial::_sMatrix34 body;
         iterator.createMatrix(body);
         cars[i].calcGroundPlane(body, groundHeight);
@@ -236,6 +352,30 @@ void cDemoCar::unloadAnimation()
     if ((flags & kUNLOADED) != 0)
         return;
     track.terminate();
+    destroyCarModel();
     carCount = 0;
     flags = kUNLOADED;
+}
+
+void cDemoCar::destroyCarModel()
+{
+    for (cDemoCarModel& car : cars)
+        car.terminate();
+    flags |= kUNLOADED;
+}
+
+void cDemoCar::update()
+{
+    if ((flags & kUNLOADED) != 0)
+        return;
+    for (int32_t i = 0; i < carCount; ++i)
+        cars[i].update();
+}
+
+void cDemoCar::draw()
+{
+    if ((flags & kUNLOADED) != 0)
+        return;
+    for (int32_t i = 0; i < carCount; ++i)
+        cars[i].draw();
 }

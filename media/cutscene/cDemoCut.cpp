@@ -35,14 +35,6 @@ namespace {
 constexpr uint32_t kWEATHER_WET = 1;
 constexpr uint32_t kTIME_NIGHT = 1;
 
-// The car database's geometry values a race car is measured by: the half track (both axles),
-// the front and rear axle distances and the front and rear tyre radii.
-constexpr int kGEO_HALF_TRACK = 0;
-constexpr int kGEO_FRONT_AXLE = 2;
-constexpr int kGEO_REAR_AXLE = 3;
-constexpr int kGEO_FRONT_RADIUS = 8;
-constexpr int kGEO_REAR_RADIUS = 9;
-
 // An extra model's name from a cut file names a file in the extra-model folder: never one
 // outside it (an absolute path or a ".." step), nor an empty one.
 bool isFolderLocalName(const char* name)
@@ -359,6 +351,7 @@ void cDemoCut::loadCar()
     if (at == 0)
         return;
     car.night = night;
+    car.wet = wet;
     car.groundHeight = groundHeight;
     car.playerActor = race != nullptr ? race->playerSlot() : 0;
     const DemoBlob b = cutPack->track(at);
@@ -383,10 +376,7 @@ void cDemoCut::bindRaceCars()
         const cCarData* record = spec != nullptr ? cActor::findCarRecord(spec->carId) : nullptr;
         if (record == nullptr)
             continue;
-        const float* g = record->parameters;
-        m.initialize(m.carId, m.actor,
-                     {g[kGEO_HALF_TRACK], g[kGEO_HALF_TRACK], g[kGEO_FRONT_AXLE], g[kGEO_REAR_AXLE],
-                      2.0f * g[kGEO_FRONT_RADIUS], 2.0f * g[kGEO_REAR_RADIUS]});
+        m.initialize(m.carId, m.actor, cDemoCarModel::dimensionsOf(*record));
     }
 }
 
@@ -501,6 +491,7 @@ void cDemoCut::loadContents(const cDemoContents& contents)
     }
     if (named(cDemoContents::kCAR_AT, path)) {
         car.night = night;
+        car.wet = wet;
         car.groundHeight = groundHeight;
         car.playerActor = race != nullptr ? race->playerSlot() : 0;
         car.loadAnimation(path);
@@ -715,6 +706,8 @@ void cDemoCut::play(int32_t frame)
 
 void cDemoCut::update()
 {
+    // The story's fixed cars are the cut's own.
+    car.update();
     if (race == nullptr || g_actorHooks.pUpdateModel == nullptr || (car.flags & cDemoCar::kUNLOADED) != 0)
         return;
     // Only the model is posed: the race's own states stay as the race left them.
@@ -735,6 +728,7 @@ void cDemoCut::draw()
     drawBalloons(screen);
     for (auto& m : extraModels)
         m->draw(world);
+    car.draw();
     for (auto& l : layouts)
         l->draw(screen);
     drawEffect();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "media/cutscene/cDemoCar.h"
+#include "player/database/cCarDB.h"
 #include "tools/demogen/DemoBytes.h"
 
 namespace {
@@ -171,6 +174,68 @@ TEST(DemoCarTest, SeeksAndHoldsTheLastFrame)
     three.patch(4, 3);
     EXPECT_FALSE(car.loadAnimation(three.b.data(), three.b.size()));
     EXPECT_EQ(car.flags, cDemoCar::kUNLOADED) << "a track of three cars is refused";
+}
+
+// A car database of the given makers' car prefixes; a car that find() should name gets its
+// set-up (find reads the id there).
+class MakersDB : public cCarDB
+{
+public:
+    MakersDB(const std::vector<std::pair<std::string, std::vector<std::string>>>& list)
+    {
+        for (size_t m = 0; m < list.size(); ++m) {
+            sCarMaker maker;
+            maker.prefix = list[m].first;
+            for (size_t c = 0; c < list[m].second.size(); ++c) {
+                cCarData car;
+                car.prefix = list[m].second[c];
+                car.defaultSpec = std::make_unique<cCarSpec>();
+                car.defaultSpec->init();
+                car.defaultSpec->carId = uint16_t(m << 8 | c);
+                maker.cars.push_back(std::move(car));
+            }
+            makers.push_back(std::move(maker));
+        }
+        makerCount = int32_t(makers.size());
+        previous = _pInstance;
+        _pInstance = this;
+    }
+    ~MakersDB() override { _pInstance = previous; }
+    int prepare() override { return 0; }
+    cCarDB* previous;
+};
+
+// Every fixed car is shown as GZR32; a car set without it (the generated data, which gives models
+// only to each maker's first car and the last maker's) shows the first car of the maker the
+// fixed car's model code names.
+TEST(DemoCarTest, FixedCarsAreShownAsTheirCarOrTheirMakersFirstCar)
+{
+    EXPECT_EQ(cDemoCarModel::fixedCarId(0), cCarDB::kNO_CAR) << "no car database";
+    {
+        MakersDB db({{"HIN", {"HQ1", "GZR32"}}, {"ARK", {"D15", "ARK03"}}});
+        for (int32_t id : {0, 1, 3, 28})
+            EXPECT_EQ(cDemoCarModel::fixedCarId(id), 0x0001) << id;
+        EXPECT_EQ(cDemoCarModel::fixedCarId(cDemoCarModel::kPLAYER_CAR), cCarDB::kNO_CAR);
+        EXPECT_EQ(cDemoCarModel::fixedCarId(-1), cCarDB::kNO_CAR);
+    }
+    MakersDB db({{"HIN", {"HQ1"}},
+                 {"ARK", {"D15", "KC11R", "ARK03"}},
+                 {"BEN", {"BEN00", "BEN01"}},
+                 {"COR", {}}});
+    const struct
+    {
+        int32_t id;
+        uint16_t shown;
+    } cases[] = {
+        {0, 0x0100},  // D15_RIVAL_00_A: a car of ARK
+        {1, 0x0100},  // ARK03_RIVAL_01_A: ARK's prefix
+        {3, 0x0200},  // BEN01_RIVAL_08_A: BEN's first car, not BEN01 itself
+        {7, 0x0000},  // COR06_RIVAL_16_A: COR has no cars, the first car
+        {22, 0x0100}, // ARK08_RIVAL_43_A
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cDemoCarModel::fixedCarId(c.id), c.shown) << cDemoCarModel::carNameDefTbl[c.id];
+    }
 }
 
 } // namespace
