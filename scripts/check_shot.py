@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Checks that a screenshot shows something: fails on a missing or unreadable PNG file and on one
 with fewer than MIN_LIT pixels that are not black (a blank window, or the card unit's one line of
-start-up text before the menu is drawn).
+start-up text before the menu is drawn). With BRIGHT (1 to 255) a pixel counts only when one of
+its channels is at least BRIGHT: text then tells from a dark background drawn behind it.
 
-    python3 scripts/check_shot.py FILE.png [MIN_LIT]
+    python3 scripts/check_shot.py FILE.png [MIN_LIT [BRIGHT]]
 
 Reads 8-bit grey, RGB, grey with alpha and RGBA images without interlace, every filter type; the
 alpha channel is ignored. Prints the size and the count of lit pixels.
@@ -75,11 +76,15 @@ def decode(path):
 
 
 def main():
-    if len(sys.argv) not in (2, 3):
+    if len(sys.argv) not in (2, 3, 4):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     path = sys.argv[1]
-    min_lit = int(sys.argv[2]) if len(sys.argv) == 3 else 1
+    min_lit = int(sys.argv[2]) if len(sys.argv) >= 3 else 1
+    bright = int(sys.argv[3]) if len(sys.argv) == 4 else 1
+    if not 1 <= bright <= 255:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
     try:
         width, height, rows, bpp, colours = decode(path)
     except (OSError, ValueError, zlib.error) as e:
@@ -88,7 +93,7 @@ def main():
     lit = 0
     for line in rows:
         for x in range(0, len(line), bpp):
-            if any(line[x:x + colours]):
+            if max(line[x:x + colours]) >= bright:
                 lit += 1
     print(f"{path}: {width}x{height}, {lit} lit pixels")
     if lit < min_lit:

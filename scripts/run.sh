@@ -283,10 +283,11 @@ drive_test_menu() {
   exec 3<> "$switch_folder/switches"
   RC_SWITCH_FIFO="$switch_folder/switches" "$torvane" "$@" 3>&- &
   local pid=$!
-  local shot=(build/release/tools/xshot/xshot --name "Torvane Next" --wait 1
+  local shot=(build/release/tools/xshot/xshot --name "Torvane Next" --wait 1 --bright 160
               build/release/testmenu.png)
-  # The window, while the program runs; then the menu, which lights far more pixels than the
-  # card unit's one line ("Initializing Card I/F") that comes first.
+  # The window, while the program runs; then the menu, whose text lights far more bright pixels
+  # than the card unit's one line ("Initializing Card I/F") that comes first (the dark 3D
+  # background behind both counts for none).
   local shown=0
   for _ in $(seq 120); do
     kill -0 "$pid" 2> /dev/null || break

@@ -98,6 +98,15 @@ class CheckShotTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout.strip(), f"{self.folder}/shot.png: 16x20, {lit} lit pixels")
 
+    def test_bright_counts_only_pixels_with_a_channel_at_least_that_level(self):
+        # The square's red is x * 20: columns 3 to 12 give 60 to 240, so 160 and up are x 8 to 12.
+        result = self.run_check(png(16, 20, lit_square), "50", "160")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.strip(), f"{self.folder}/shot.png: 16x20, 50 lit pixels")
+        self.assertEqual(self.run_check(png(16, 20, lit_square), "51", "160").returncode, 1)
+        for level in ("0", "256"):
+            self.assertEqual(self.run_check(png(16, 20, lit_square), "1", level).returncode, 2)
+
     def test_fails_below_the_minimum_of_lit_pixels(self):
         result = self.run_check(png(16, 20, lit_square), "101")
         self.assertEqual(result.returncode, 1)

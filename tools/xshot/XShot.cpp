@@ -1,16 +1,19 @@
 // xshot: saves what an X server shows, as a PNG file, for runs without a screen to look at.
 //
-//     xshot [--name TITLE] [--wait SECONDS] OUT.png
+//     xshot [--name TITLE] [--wait SECONDS] [--bright LEVEL] OUT.png
 //
 // With --name it takes the first window whose name is TITLE (waiting up to --wait seconds, 10 by
 // default, for it to be mapped), else the whole root window. It prints the image's size and how
-// many pixels are not black, so a caller can tell an empty screen from a drawn one. Exit status 0
+// many pixels are not black, so a caller can tell an empty screen from a drawn one; with
+// --bright, how many have a channel of LEVEL (1 to 255) or more instead, so that text tells from
+// a screen whose 3D background is drawn too. Exit status 0
 // when saved, 1 on a bad command line, 2 without a display or window, 3 when the file cannot be
 // written.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -97,7 +100,7 @@ std::vector<uint8_t> encodePng(const std::vector<uint8_t>& rgb, uint32_t width, 
 
 int usage()
 {
-    std::fprintf(stderr, "usage: xshot [--name TITLE] [--wait SECONDS] OUT.png\n");
+    std::fprintf(stderr, "usage: xshot [--name TITLE] [--wait SECONDS] [--bright LEVEL] OUT.png\n");
     return 1;
 }
 
@@ -108,9 +111,15 @@ int main(int argc, char** argv)
     const char* name = nullptr;
     const char* out = nullptr;
     double waitSeconds = 10.0;
+    int bright = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--name") == 0 && i + 1 < argc)
             name = argv[++i];
+        else if (std::strcmp(argv[i], "--bright") == 0 && i + 1 < argc) {
+            bright = std::atoi(argv[++i]);
+            if (bright < 1 || bright > 255)
+                return usage();
+        }
         else if (std::strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
             waitSeconds = std::atof(argv[++i]);
         else if (argv[i][0] != '-' && !out)
@@ -180,7 +189,7 @@ int main(int argc, char** argv)
             p[0] = channel(pixel, image->red_mask);
             p[1] = channel(pixel, image->green_mask);
             p[2] = channel(pixel, image->blue_mask);
-            lit += (p[0] | p[1] | p[2]) != 0;
+            lit += std::max({p[0], p[1], p[2]}) >= bright;
         }
     }
     XDestroyImage(image);
