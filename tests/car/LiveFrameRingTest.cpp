@@ -203,7 +203,9 @@ TEST(LiveFrameRing, ABegunFrameGivesBothReadersTheSameRecords)
 
 // Frames racing the writer: in each, after beginFrame, both readers take all they can; both end
 // the frame on the same record, whatever the writer added while reader 0 took. Only a writer
-// that went round the ring meanwhile may move reader 1 past records reader 0 took.
+// that went round the ring meanwhile may move reader 1 past records reader 0 took: a reader that
+// lost records shows a gap in the numbers it took (the ring's lost counts are no witness here,
+// since a reader's catching up lowers the part of them the ring derives from its place).
 TEST(LiveFrameRing, FramesRacingTheWriterGiveBothReadersTheSameRecords)
 {
     cLiveFrameRing ring;
@@ -222,20 +224,21 @@ TEST(LiveFrameRing, FramesRacingTheWriterGiveBothReadersTheSameRecords)
     for (bool finished = false; !finished;) {
         finished = done.load();
         ring.beginFrame();
-        const uint64_t lost = ring.getOverwrittenCount(0) + ring.getOverwrittenCount(1);
+        bool gap = false;
         int64_t newest[2] = {-1, -1}; // the frame's last record of each reader
         for (int r = 0; r < 2; ++r) {
             while (ring.get(r, slot)) {
                 uint32_t n;
                 std::memcpy(&n, slot, 4);
                 torn += holds(slot, n) ? 0 : 1;
+                gap = gap || int64_t(n) != last[r] + 1;
                 newest[r] = last[r] = n;
             }
         }
         ++frames;
         if (newest[0] == newest[1])
             continue;
-        if (ring.getOverwrittenCount(0) + ring.getOverwrittenCount(1) != lost)
+        if (gap)
             ++lapped;
         else
             ++apart;
