@@ -202,17 +202,19 @@ TEST(LiveFrameRing, ABegunFrameGivesBothReadersTheSameRecords)
 }
 
 // Frames racing the writer: in each, after beginFrame, both readers take all they can; both end
-// the frame on the same record, whatever the writer added while reader 0 took. Only a writer
-// that went round the ring meanwhile may move reader 1 past records reader 0 took: a reader that
-// lost records shows a gap in the numbers it took (the ring's lost counts are no witness here,
-// since a reader's catching up lowers the part of them the ring derives from its place).
+// the frame on the same record, whatever the writer added while reader 0 took. The writer keeps
+// within the ring (as the watch thread does, a few packets a frame), so no record is lost and
+// every frame's readers must agree.
 TEST(LiveFrameRing, FramesRacingTheWriterGiveBothReadersTheSameRecords)
 {
     cLiveFrameRing ring;
     constexpr uint32_t kRECORDS = 100000;
+    constexpr int32_t kAHEAD = 48; // below the ring's 64 slots
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (uint32_t n = 0; n < kRECORDS; ++n) {
+            while (ring.getCount(0) >= kAHEAD || ring.getCount(1) >= kAHEAD)
+                std::this_thread::yield();
             const std::vector<uint8_t> r = record(n);
             ring.add(r.data(), kBYTES);
         }
@@ -220,35 +222,30 @@ TEST(LiveFrameRing, FramesRacingTheWriterGiveBothReadersTheSameRecords)
     });
     uint8_t slot[kBYTES];
     int64_t last[2] = {-1, -1};
-    uint32_t frames = 0, apart = 0, lapped = 0, torn = 0;
+    uint32_t frames = 0, apart = 0, gaps = 0, torn = 0;
     for (bool finished = false; !finished;) {
         finished = done.load();
         ring.beginFrame();
-        bool gap = false;
-        int64_t newest[2] = {-1, -1}; // the frame's last record of each reader
+        int64_t newest[2] = {last[0], last[1]}; // where each reader ends the frame
         for (int r = 0; r < 2; ++r) {
             while (ring.get(r, slot)) {
                 uint32_t n;
                 std::memcpy(&n, slot, 4);
                 torn += holds(slot, n) ? 0 : 1;
-                gap = gap || int64_t(n) != last[r] + 1;
+                gaps += int64_t(n) != last[r] + 1 ? 1 : 0;
                 newest[r] = last[r] = n;
             }
         }
         ++frames;
-        if (newest[0] == newest[1])
-            continue;
-        if (gap)
-            ++lapped;
-        else
-            ++apart;
+        apart += newest[0] != newest[1] ? 1 : 0;
     }
     writer.join();
     EXPECT_EQ(torn, 0u);
-    EXPECT_EQ(apart, 0u) << "frames of " << frames << " whose readers ended apart unlapped ("
-                         << lapped << " lapped)";
+    EXPECT_EQ(gaps, 0u) << "records lost by a writer kept within the ring";
+    EXPECT_EQ(apart, 0u) << "frames of " << frames << " whose readers ended apart";
     EXPECT_EQ(last[0], int64_t(kRECORDS - 1));
     EXPECT_EQ(last[1], int64_t(kRECORDS - 1));
+    EXPECT_EQ(ring.getOverwrittenCount(0) + ring.getOverwrittenCount(1), 0u);
     EXPECT_GT(frames, 1u);
 }
 
