@@ -40,7 +40,7 @@ protected:
     cCarDB_PHP db;
 };
 
-// A car record whose default specification carries the id.
+// A car record whose default set-up carries the id.
 cCarData carWithId(uint16_t id)
 {
     cCarData car;
