@@ -23,8 +23,9 @@ cmake --build "$build" -j "$jobs"
 # its leak checker's tracer then reads a wild address at exit ("Tracer caught signal 11"). Which
 # process meets it depends on where memory lands, so it looks like a flake. The leak checks still
 # run without the interception. Child processes of the tests inherit it; scripts/fuzz.sh sets it
-# as well.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
+# as well. print_legend=0: a report's last lines are what a shortened log keeps, and the summary
+# line with the faulting place is worth more there than the shadow bytes' legend.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0:print_legend=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LIBGL_ALWAYS_SOFTWARE=1
 cd "$build"
