@@ -352,6 +352,10 @@ TEST_F(CardVisitTest, TheShopsPartIsOnTheCardAndInTheNextVisitsGarage)
     cApplication app;
     cApplication::pInst = &app;
     std::snprintf(app.settingFileName, sizeof app.settingFileName, "%s", ini.c_str());
+    // The game takes the settings' frame step at its start-up, which an application made here
+    // does not run: without it the visit ran on the host clock, its race and time-outs paced by
+    // how fast this machine draws, and a slow machine's race could end at the time limit.
+    app.frameStepMs = 16;
     ASSERT_TRUE(app.create());
     ASSERT_NE(cCarDB::_pInstance, nullptr);
 
