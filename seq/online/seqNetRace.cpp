@@ -224,6 +224,7 @@ void seqNetRace::onCreate(void*)
     setupBack = nrLayout(kSETUP_BACK);
     netErrorNotice = nrLayout(kERROR_NOTICE);
     noticeShown = false;
+    bannerFrames = 0;
     changeState(STATE_INIT);
     if (session)
         session->reqIncrementWanDisconnectCheatCounter(&job);
@@ -747,8 +748,10 @@ void seqNetRace::onUpdate(void*)
 
 void seqNetRace::onDraw(void*)
 {
-    if (state == STATE_WAIT_STREAM || state == STATE_WAIT_START)
+    if (state == STATE_WAIT_STREAM || state == STATE_WAIT_START) {
         online_race::WaitSyncBanner::draw(syncBanner, raceClock());
+        ++bannerFrames;
+    }
     if (!race || state < STATE_START_SCREEN)
         return;
     if (state == STATE_RACING)

@@ -95,6 +95,7 @@ public:
     int32_t noticeEnd = 0;
     bool noticeShown = false;
     cGuideSprite syncBanner;                 // the waiting banner's sprite and scene
+    int32_t bannerFrames = 0;                // frames the banner was drawn (the tests read it)
     cVeloEffect* setupBack = nullptr;        // owned; the network set-up background
     cVeloEffect* netErrorNotice = nullptr;   // owned; follows noticeShown
     const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened

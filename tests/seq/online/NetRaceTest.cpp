@@ -680,9 +680,9 @@ TEST_F(NetRaceTest, TheTakeBackWaitsForTheRaisesCardWrite)
     EXPECT_EQ(book->getCheatCounter0(), 0u);
 }
 
-// The network set-up background: shown from the stream wait, through the start time's, until the
-// start screen or the failed start.
-TEST_F(NetRaceTest, TheSetUpBackgroundShowsWhileTheStartIsAwaited)
+// The network set-up background and the waiting banner: from the stream wait, through the start
+// time's, until the start screen or the failed start.
+TEST_F(NetRaceTest, TheSetUpBackgroundAndTheBannerShowWhileTheStartIsAwaited)
 {
     const auto shown = [](const cVeloEffect* effect) {
         return effect != nullptr && effect->visible != 0 && effect->active != 0;
@@ -700,20 +700,33 @@ TEST_F(NetRaceTest, TheSetUpBackgroundShowsWhileTheStartIsAwaited)
         g_streamOn = true;
         ASSERT_TRUE(until(seqNetRace::STATE_WAIT_START));
         EXPECT_TRUE(shown(screen->setupBack));
+        EXPECT_GT(screen->bannerFrames, 0) << "the banner over the stream wait";
         if (!synchronised) {
             ASSERT_TRUE(until(seqNetRace::STATE_SYNC_FAILED, 80000));
             EXPECT_FALSE(shown(screen->setupBack)) << "gone with the failed start";
+            const int32_t drawn = screen->bannerFrames;
+            frame();
+            EXPECT_EQ(screen->bannerFrames, drawn) << "no banner once the start has failed";
             runOut();
             EXPECT_EQ(parent->code, seqNetRace::EXIT_NOT_SYNCHRONISED);
             continue;
         }
         match.startTimeValue = rc() + 500;
-        while (screen->state == seqNetRace::STATE_WAIT_START && parent->ended == 0) {
-            EXPECT_TRUE(shown(screen->setupBack));
+        // The state read after a frame is the one that frame ran and drew in.
+        int32_t drawn = screen->bannerFrames;
+        for (int i = 0; i < 2000 && parent->ended == 0; ++i) {
+            drawn = screen->bannerFrames;
             frame();
+            if (screen->state != seqNetRace::STATE_WAIT_START)
+                break;
+            EXPECT_TRUE(shown(screen->setupBack));
+            EXPECT_EQ(screen->bannerFrames, drawn + 1) << "the banner every frame of the waits";
         }
         ASSERT_EQ(screen->state, seqNetRace::STATE_START_SCREEN);
         EXPECT_FALSE(shown(screen->setupBack));
+        for (int i = 0; i < 10; ++i)
+            frame();
+        EXPECT_EQ(screen->bannerFrames, drawn) << "no banner over the start screen";
         EXPECT_FALSE(shown(screen->netErrorNotice));
     }
 }
