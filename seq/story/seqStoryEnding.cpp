@@ -213,6 +213,8 @@ void seqStoryEnding::destroyGameSession()
             // Back on the car's own specular map, should the race have left them sharing one.
             model->postCommand(cCarModel::kCOMMAND_ID_SET_SPECULAR_MAP_INDEX, uint32_t(i), 0);
             model->processAllCommands();
+            // The race's exit forced the lights off; the replay's night drives with them again.
+            model->setEnableDrawConeLight(true);
             gsback.models[i] = model;
         }
         gsback.combiner = finished->getTextureCombiner();

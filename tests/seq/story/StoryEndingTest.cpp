@@ -276,6 +276,9 @@ TEST_F(StoryEndingTest, TheFinishedRacesCourseModelsAndCombinerAreCarriedOver)
         const cCarModel* model = finished ? finished->getActor(0)->carModel : nullptr;
         const cTextureCombiner* combiner = finished ? finished->getTextureCombiner() : nullptr;
         if (finished) {
+            // As the race's exit leaves each car.
+            for (int32_t i = 0; i < c.racedCars; ++i)
+                finished->getActor(i)->carModel->forceHeadLightOff();
             ASSERT_NE(course, nullptr);
             ASSERT_TRUE(course->isCreated());
             ASSERT_NE(combiner, nullptr) << "the race made its own";
@@ -294,6 +297,8 @@ TEST_F(StoryEndingTest, TheFinishedRacesCourseModelsAndCombinerAreCarriedOver)
             EXPECT_EQ(ending->actors[0]->carModel, model);
             EXPECT_EQ(ending->actors[0]->carModel->carSpec, ending->characters[0].getCurrentCar())
                 << "the recorded car's set-up, not the finished race driver's";
+            EXPECT_TRUE(ending->actors[0]->carModel->isEnableDrawConeLight())
+                << "the lights the finished race switched off are back for the replay";
             EXPECT_EQ(g_modelsDeleted, 0);
         } else {
             EXPECT_EQ(g_modelsDeleted, c.racedCars) << "the finished race's models went with it";
