@@ -152,6 +152,24 @@ void cRace::createCourse(unsigned long code, bool async)
     _nCameraPathDirection = (code >> cCourse::kDIRECTION_SHIFT) != 0 ? -1 : 1;
 }
 
+cCourse* cRace::takeCourse()
+{
+    cCourse* course = _pCourse;
+    _pCourse = nullptr;
+    return course;
+}
+
+void cRace::adoptCourse(cCourse* course)
+{
+    if (course == _pCourse)
+        return;
+    delete _pCourse;
+    _pCourse = course;
+    const unsigned long code = course != nullptr ? course->getCourseCode() : 0;
+    _nCameraPathPoint = 0;
+    _nCameraPathDirection = (code >> cCourse::kDIRECTION_SHIFT) != 0 ? -1 : 1;
+}
+
 void cRace::setClock(int32_t startTime, int32_t timeOffset)
 {
     _nStartTime = startTime;

@@ -178,6 +178,10 @@ public:
     // Makes and owns the course and creates it for code; camera path point and direction set.
     void createCourse(unsigned long code, bool async);
     cCourse* getCourse() const { return _pCourse; }
+    // Hands the course to the caller, who owns it from then on; the race is left without one.
+    cCourse* takeCourse();
+    // Owns a course made elsewhere (the one taken from a finished race) in place of its own.
+    void adoptCourse(cCourse* course);
     // Progress record of a slot (0 or 1), or null.
     cCourseProgress* getProgress(long slot) { return slot >= 0 && slot < kMAX_ACTORS ? &_aProgress[slot] : nullptr; }
     const cCourseProgress* getProgress(long slot) const { return slot >= 0 && slot < kMAX_ACTORS ? &_aProgress[slot] : nullptr; }

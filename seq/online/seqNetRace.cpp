@@ -37,11 +37,15 @@
 #include "seq/common/ModeScreen.h"
 #include "seq/common/RaceStart.h"
 #include "seq/online/OnlineScreen.h"
+#include "seq/online/WaitSyncBanner.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/cVeloGamePack.h"
 #include "ui/race/cVeloStart.h"
 #include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/SelectScreen.h"
 #include "ui/screens/rscDialogMessages.h"
 
 using namespace online_screen;
@@ -58,6 +62,25 @@ cVeloGamePack* nrGamePack()
 {
     cVeloPackManager* packs = cVeloPackManager::get();
     return packs && packs->getCurrentType() == cVeloPackManager::AP_GAME ? packs->getGamePack() : nullptr;
+}
+
+// A network layout on trunk 0, hidden until its state shows it.
+cVeloEffect* nrLayout(const char* stem)
+{
+    auto* effect = new cVeloEffect(VELO_GAMEPATH(stem));
+    effect->initialize(0);
+    select_screen::hide(*effect);
+    return effect;
+}
+
+void nrShow(cVeloEffect* effect, bool on)
+{
+    if (!effect)
+        return;
+    if (on)
+        select_screen::show(*effect);
+    else
+        select_screen::hide(*effect);
 }
 
 bool nrPast(int32_t now, int32_t time)
@@ -95,6 +118,19 @@ seqNetRace::StreamTime seqNetRace::streamTime = nullptr;
 seqNetRace::~seqNetRace()
 {
     removeWatchers();
+    releaseScreens();
+}
+
+void seqNetRace::releaseScreens()
+{
+    for (cVeloEffect** effect : {&setupBack, &netErrorNotice}) {
+        if (*effect) {
+            (*effect)->destroy();
+            delete *effect;
+            *effect = nullptr;
+        }
+    }
+    syncBanner.release();
 }
 
 void seqNetRace::makeName()
@@ -183,6 +219,12 @@ void seqNetRace::onCreate(void*)
     race = session ? session->getRace() : nullptr;
     if (race)
         race->setOpponentLost(false);
+    releaseScreens();
+    syncBanner.load(online_race::WaitSyncBanner::kSCENE);
+    setupBack = nrLayout(kSETUP_BACK);
+    netErrorNotice = nrLayout(kERROR_NOTICE);
+    noticeShown = false;
+    bannerFrames = 0;
     changeState(STATE_INIT);
     if (session)
         session->reqIncrementWanDisconnectCheatCounter(&job);
@@ -215,6 +257,7 @@ void seqNetRace::onTick(void*)
             lag = opponentStream(&last) ? now - last : now - race->getStartTime();
             watchSilence(now);
         }
+        nrShow(netErrorNotice, noticeShown);
     }
 }
 
@@ -268,6 +311,7 @@ void seqNetRace::tickInit()
     deadline = raceClock() + kSTREAM_WAIT_MS;
     if (cVeloManager* layouts = cVeloManager::get())
         layouts->stopLoadingScreen();
+    nrShow(setupBack, true);
     changeState(STATE_WAIT_STREAM);
 }
 
@@ -278,6 +322,7 @@ void seqNetRace::startFailed()
         pack->clear2D(race);
     if (cMatchInterface* m = match())
         m->leave();
+    nrShow(setupBack, false);
     changeState(STATE_SYNC_FAILED);
 }
 
@@ -374,6 +419,7 @@ void seqNetRace::tickSyncFailed()
 
 void seqNetRace::tickStartScreen()
 {
+    nrShow(setupBack, false);
     cVeloGamePack* pack = nrGamePack();
     battle::fillStartScreen(pack ? pack->getVeloStart() : nullptr, &startScreen);
     const bool startCameraDone = !pack || pack->isStartCameraDead();
@@ -702,6 +748,10 @@ void seqNetRace::onUpdate(void*)
 
 void seqNetRace::onDraw(void*)
 {
+    if (state == STATE_WAIT_STREAM || state == STATE_WAIT_START) {
+        online_race::WaitSyncBanner::draw(syncBanner, raceClock());
+        ++bannerFrames;
+    }
     if (!race || state < STATE_START_SCREEN)
         return;
     if (state == STATE_RACING)
@@ -715,6 +765,7 @@ void seqNetRace::onExit(void*)
 {
     race_start::stopAura(startAura);
     noticeShown = false;
+    nrShow(netErrorNotice, false);
     cGameSession* session = cGameSession::_pInstance;
     if (session)
         session->updateRaceResult();
@@ -757,5 +808,6 @@ void seqNetRace::onExit(void*)
             packs->destroyCurrent();
             packs->resetCurrent();
         }
+    releaseScreens();
     seq_common::lampsOff();
 }

@@ -19,8 +19,11 @@
 // The start screen shows both drivers' online records (seq/battle/StartScreen.h).
 //
 // The right block's driver texts, the start's aura cue and the player actor's view are the
-// races' shared steps (seq/common/RaceStart.h); the rival's shop line stays empty. Not done
-// here: the waiting banner and the two network layouts.
+// races' shared steps (seq/common/RaceStart.h); the rival's shop line stays empty.
+//
+// While it waits for the stream and the start time the waiting banner sweeps over the network
+// set-up background; the background goes when the start screen comes or the start fails. The
+// network error notice shows for the 5 s after the opponent is lost, blinking in its last 2 s.
 #include <cstdint>
 
 #include "app/cJobDesc.h"
@@ -29,6 +32,7 @@
 #include "seq/battle/FrameGaps.h"
 #include "seq/battle/GoalMerge.h"
 #include "seq/battle/StartScreen.h"
+#include "seq/common/GuideSprite.h"
 #include "seq/common/RaceStart.h"
 #include "seq/online/OnlineRaceRules.h"
 
@@ -36,6 +40,7 @@ class cMatchInterface;
 struct sDialogMsg;
 class cRace;
 class cUDPTraceWatcher;
+class cVeloEffect;
 namespace battle {
 class cGoalPacketNotifier;
 }
@@ -72,6 +77,8 @@ public:
     static constexpr uint32_t kLAMP_COUNTDOWN = 0x40;
     // Network events counted in the bookkeeping on exit.
     static constexpr long kEVENT_FINISHED = 1, kEVENT_BROKEN_OFF = 2, kEVENT_NO_CONTEST = 3;
+    static constexpr const char* kSETUP_BACK = "Z075_networksetup_BG_m_l";
+    static constexpr const char* kERROR_NOTICE = "RAC000_networkError_l";
 
     cRace* race = nullptr; // the session's
     int32_t backCamera = -1;
@@ -87,6 +94,10 @@ public:
     int32_t deadline = 0;
     int32_t noticeEnd = 0;
     bool noticeShown = false;
+    cGuideSprite syncBanner;                 // the waiting banner's sprite and scene
+    int32_t bannerFrames = 0;                // frames the banner was drawn (the tests read it)
+    cVeloEffect* setupBack = nullptr;        // owned; the network set-up background
+    cVeloEffect* netErrorNotice = nullptr;   // owned; follows noticeShown
     const sDialogMsg* dialogShown = nullptr; // the network error dialog last opened
     battle::sStartWrites startScreen;       // the start layout's last writes
     bool lampSet = false;
@@ -153,4 +164,5 @@ private:
     bool opponentStream(int32_t* lastRaceTime) const;
     int32_t playerIndex() const;
     void removeWatchers();
+    void releaseScreens();
 };

@@ -7,9 +7,11 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
+#include "car/sActorHooks.h"
 #include "car/cGhostCar.h"
 #include "car/cGhostResource.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/model/cTextureCombiner.h"
 #include "core/nuvoset/Platform.h"
 #include "course/cCourse.h"
 #include "engine/scene/math/sColor8.h"
@@ -79,6 +81,7 @@ seqStoryEnding::~seqStoryEnding()
     // A scene killed before its exit ran must not leave the camera in the channel.
     removeCamera(cameraSlot);
     tasks.terminate();
+    releaseCarried();
 }
 
 void seqStoryEnding::makeName()
@@ -186,40 +189,115 @@ void seqStoryEnding::tickAnalyze()
     }
 }
 
-void seqStoryEnding::tickInitialize()
+void seqStoryEnding::destroyGameSession()
 {
     cGameSession* session = cGameSession::_pInstance;
-    if (session != nullptr) {
-        if (session->getRace() != nullptr)
-            session->destroyRace();
-        const long code = ghost != nullptr ? long(ghost->header.courseCode) : 0;
-        if (ghost != nullptr
-            && session->createRace(code, cGameSession::SESSION_MODE_STORY_ENDING,
-                                   cGameSession::GAME_OPTION_NONE, nullptr)) {
-            race = session->getRace();
-            race->createCourse(ghost->header.courseCode, false);
-            if (race->getCourse() == nullptr || !race->getCourse()->isCreated()) {
-                nuvo::Platform::printf("[seqStoryEnding] the recording's course %08lx cannot be "
-                                       "made: the song and the roll play over black\n",
-                                       static_cast<unsigned long>(ghost->header.courseCode));
-                race->exit();
-                session->destroyRace();
-                race = nullptr;
-            }
-        }
-    }
-    if (race != nullptr) {
-        const int32_t cars = recordedCars();
+    cRace* finished = session != nullptr ? session->getRace() : nullptr;
+    if (finished == nullptr)
+        return;
+    // Only the race the recording holds is carried: its course, and a car model for each
+    // recorded car. Anything else is destroyed whole, its combiner split back first.
+    const cCourse* course = finished->getCourse();
+    const int32_t cars = recordedCars();
+    bool carry = ghost != nullptr && course != nullptr && course->isCreated()
+                 && uint32_t(course->getCourseCode()) == ghost->header.courseCode
+                 && finished->getActorCount() == cars;
+    for (int32_t i = 0; carry && i < cars; ++i)
+        carry = finished->getActor(i) != nullptr && finished->getActor(i)->carModel != nullptr;
+    if (carry) {
+        gsback.course = finished->takeCourse();
         for (int32_t i = 0; i < cars; ++i) {
-            cGhostCharacter& c = characters[i];
-            c.currentCar.init();
-            c.setPlayerInfo(&ghost->header.info[i]);
-            c.avatarTexture = ghost->avatarTexture[i];
-            c.currentCar = ghost->header.spec[i];
-            actors[i] = new cActor(&c, new cGhostCar(ghost, i));
-            race->addActor(i, actors[i]);
+            cActor* actor = finished->getActor(i);
+            cCarModel* model = actor->carModel;
+            actor->carModel = nullptr;
+            // Back on the car's own specular map, should the race have left them sharing one.
+            model->postCommand(cCarModel::kCOMMAND_ID_SET_SPECULAR_MAP_INDEX, uint32_t(i), 0);
+            model->processAllCommands();
+            // The race's exit forced the lights off; the replay's night drives with them again.
+            model->setEnableDrawConeLight(true);
+            gsback.models[i] = model;
         }
-        race->initCarProgram();
+        gsback.combiner = finished->getTextureCombiner();
+        gsback.ownsCombiner = finished->ownsTextureCombiner();
+        gsback.combined = gsback.combiner != nullptr;
+        finished->setTextureCombiner(nullptr, false);
+        nuvo::Platform::printf("[seqStoryEnding] the finished race's course %08lx, %d car models and "
+                               "texture combiner carried over\n",
+                               static_cast<unsigned long>(ghost->header.courseCode), int(cars));
+    }
+    session->destroyRace();
+}
+
+void seqStoryEnding::releaseCarried()
+{
+    for (cCarModel*& model : gsback.models) {
+        if (model != nullptr && g_actorHooks.pDeleteModel != nullptr)
+            g_actorHooks.pDeleteModel(model);
+        model = nullptr;
+    }
+    delete gsback.course;
+    gsback.course = nullptr;
+    if (gsback.ownsCombiner)
+        delete gsback.combiner;
+    gsback = GSBACK{};
+}
+
+bool seqStoryEnding::createGameSession()
+{
+    cGameSession* session = cGameSession::_pInstance;
+    if (session == nullptr || ghost == nullptr)
+        return false;
+    const long code = long(ghost->header.courseCode);
+    if (!session->createRace(code, cGameSession::SESSION_MODE_STORY_ENDING,
+                             cGameSession::GAME_OPTION_NONE, gsback.combiner))
+        return false;
+    race = session->getRace();
+    if (gsback.combiner != nullptr) {
+        race->setTextureCombiner(gsback.combiner, gsback.ownsCombiner);
+        gsback.combiner = nullptr;
+        gsback.ownsCombiner = false;
+    }
+    if (gsback.course != nullptr) {
+        race->adoptCourse(gsback.course);
+        gsback.course = nullptr;
+        race->createCourseCore();
+    } else {
+        race->createCourse(ghost->header.courseCode, false);
+    }
+    if (race->getCourse() == nullptr || !race->getCourse()->isCreated()) {
+        nuvo::Platform::printf("[seqStoryEnding] the recording's course %08lx cannot be made: the "
+                               "song and the roll play over black\n",
+                               static_cast<unsigned long>(ghost->header.courseCode));
+        race->exit();
+        session->destroyRace();
+        race = nullptr;
+        return false;
+    }
+    const int32_t cars = recordedCars();
+    for (int32_t i = 0; i < cars; ++i) {
+        cGhostCharacter& c = characters[i];
+        c.currentCar.init();
+        c.setPlayerInfo(&ghost->header.info[i]);
+        c.avatarTexture = ghost->avatarTexture[i];
+        c.currentCar = ghost->header.spec[i];
+        actors[i] = new cActor(&c, new cGhostCar(ghost, i));
+        // A carried model draws the recorded car's set-up; the finished race's driver is gone.
+        if (cCarModel* model = gsback.models[i]) {
+            model->carSpec = c.getCurrentCar();
+            actors[i]->carModel = model;
+            gsback.models[i] = nullptr;
+        }
+        race->addActor(i, actors[i]);
+    }
+    race->initCarProgram();
+    return true;
+}
+
+void seqStoryEnding::tickInitialize()
+{
+    destroyGameSession();
+    combinedCarried = gsback.combined;
+    if (createGameSession()) {
         camera = new cSuperPlayCamera;
         camera->initialize(race->getCourse(), actors[0], actors[1]);
         cSuperPlayCamera* director = camera;
@@ -227,9 +305,11 @@ void seqStoryEnding::tickInitialize()
         if (cameraSlot < 0)
             camera = nullptr;
         showCamera(cameraSlot);
-        for (int32_t i = 0; i < cars; ++i)
+        for (int32_t i = 0; i < recordedCars(); ++i)
             actors[i]->modelHidden = 0;
     }
+    // What the rebuilt race did not take (it could not be made) goes now.
+    releaseCarried();
     seq_common::playMusic(kSONG);
     frames = 0;
     tStart = cTimer::now();
@@ -251,8 +331,11 @@ bool seqStoryEnding::tickLoad()
             return false;
         }
     }
-    race->combineTexture();
-    race->combineCarObject();
+    // Carried models are drawn from the atlas they were combined into in the finished race.
+    if (!combinedCarried) {
+        race->combineTexture();
+        race->combineCarObject();
+    }
     initEffect(race, course);
     loaded = true;
     return true;

@@ -7,8 +7,10 @@
 // and until the course and cars are loaded; 4 the replay, which START (after 60 frames) or the
 // song's end fades out; 5 32 ticks of fade, then the scene ends with 0.
 //
-// The finished race cannot hand its course and car models on (the race owns them), so step 2
-// destroys it and makes a race of session mode 11 that loads them anew during the black screen.
+// Step 2 carries the finished race's course, car models and texture combiner over into a race
+// of session mode 11, so the replay needs no loading: the models keep their combined shapes and
+// take the recording's car set-ups. A course of another code than the recording's (or none) is
+// not carried: the course and the cars are then made anew and loaded during the black screen.
 #include <cstdint>
 
 #include "app/cPetitTask.h"
@@ -18,7 +20,10 @@
 #include "seq/story/cEndRollPlayer.h"
 
 class cActor;
+class cCarModel;
+class cCourse;
 class cGhostResource;
+class cTextureCombiner;
 class cSuperPlayCamera;
 
 class seqStoryEnding : public seqReplayBase
@@ -60,6 +65,18 @@ public:
         void onTick() override;
     };
 
+    // What the finished race hands over, owned here until the rebuilt race takes it.
+    struct GSBACK
+    {
+        cCourse* course = nullptr;
+        cCarModel* models[kMAX_CARS] = {nullptr, nullptr};
+        cTextureCombiner* combiner = nullptr;
+        bool ownsCombiner = false; // the finished race made it
+        // The models' shapes are combined into the combiner's atlas: the rebuilt race draws
+        // them so and does not combine again.
+        bool combined = false;
+    };
+
     int32_t step = 0;
     int32_t nextStep = 0;
     int32_t frames = 0;
@@ -70,6 +87,7 @@ public:
     cActor* actors[kMAX_CARS] = {nullptr, nullptr}; // the race's
     cSuperPlayCamera* camera = nullptr;             // the channel's once registered
     int32_t cameraSlot = -1;
+    GSBACK gsback;
     cPetitTaskManager tasks;
     cEndRollPlayer roll;
     // Whether the rebuilt race's course and cars are loaded and the race set ready to start.
@@ -101,6 +119,14 @@ private:
     void tickFadeOut();
     void stopMusic();
     void releaseRace();
+    // Takes the course, the car models and the combiner from the session's race when its course
+    // is the recording's, then destroys that race.
+    void destroyGameSession();
+    // The replay race on what was carried over (or made anew); false without one.
+    bool createGameSession();
+    // Frees whatever was carried over and not taken by the rebuilt race.
+    void releaseCarried();
     bool _ended = false;
+    bool combinedCarried = false;
     int32_t savedReplaySource = 0;
 };

@@ -531,6 +531,12 @@ bool writeDialogTemplate(const std::string& root)
                  writeScene(quad("inst_dialog", "dialog", "dialog", ownColour(301), 1.0f)));
 }
 
+bool writeWaitSyncBanner(const std::string& root)
+{
+    return write(std::filesystem::path(root) / "data" / "SPRITEBG" / "RAC000_wait_sync_m.efo",
+                 writeScene(quad("wait_sync", "banner", "banner", ownColour(302), 1.0f)));
+}
+
 bool writeStickerText(const std::string& root)
 {
     const std::string text = kSTICKER_TEXT;

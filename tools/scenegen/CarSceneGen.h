@@ -76,6 +76,8 @@ std::vector<std::string> shopSceneNames();
 bool writeGarageScene(const std::string& root);
 // "data/SPRITEBG/Common_inst_dialog_temp_m.efo": the selection scenes' dialog template, one quad.
 bool writeDialogTemplate(const std::string& root);
+// "data/SPRITEBG/RAC000_wait_sync_m.efo": the online race's waiting banner, one quad.
+bool writeWaitSyncBanner(const std::string& root);
 // "<root>/sticker.txt": a team sticker of layout 1 with two text lines.
 bool writeStickerText(const std::string& root);
 constexpr const char* kSTICKER_TEXT = "layout=1\nbgtype=1\ncolor0=2040c0\ntext0=HINOWA\n"

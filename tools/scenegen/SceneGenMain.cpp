@@ -164,7 +164,8 @@ bool writeFixtureCars(const std::string& root)
         shopModels.push_back(shopScene);
     return ok && scenegen::writeColourFiles(root, stems, true)
            && scenegen::writeShopModels(root, shopModels) && scenegen::writeGarageScene(root)
-           && scenegen::writeDialogTemplate(root) && scenegen::writeStickerText(root);
+           && scenegen::writeDialogTemplate(root) && scenegen::writeWaitSyncBanner(root)
+           && scenegen::writeStickerText(root);
 }
 
 bool writePrimitives(const std::string& dataDir)

@@ -36,6 +36,7 @@
 #include "seq/battle/BattlePackets.h"
 #include "seq/common/ModeScreen.h"
 #include "seq/online/seqNetRace.h"
+#include "ui/layout/cVeloEffect.h"
 
 namespace net_race_test {
 
@@ -677,6 +678,95 @@ TEST_F(NetRaceTest, TheTakeBackWaitsForTheRaisesCardWrite)
     runOut();
     EXPECT_EQ(parent->code, seqNetRace::EXIT_NOT_SYNCHRONISED);
     EXPECT_EQ(book->getCheatCounter0(), 0u);
+}
+
+// The network set-up background and the waiting banner: from the stream wait, through the start
+// time's, until the start screen or the failed start.
+TEST_F(NetRaceTest, TheSetUpBackgroundAndTheBannerShowWhileTheStartIsAwaited)
+{
+    const auto shown = [](const cVeloEffect* effect) {
+        return effect != nullptr && effect->visible != 0 && effect->active != 0;
+    };
+    for (bool synchronised : {true, false}) {
+        SCOPED_TRACE(synchronised ? "the start came" : "no start time");
+        TearDown();
+        SetUp();
+        start();
+        ASSERT_NE(screen->setupBack, nullptr);
+        ASSERT_TRUE(until(seqNetRace::STATE_WAIT_STREAM));
+        ASSERT_NE(screen->netErrorNotice, nullptr);
+        EXPECT_TRUE(shown(screen->setupBack));
+        EXPECT_FALSE(shown(screen->netErrorNotice));
+        g_streamOn = true;
+        ASSERT_TRUE(until(seqNetRace::STATE_WAIT_START));
+        EXPECT_TRUE(shown(screen->setupBack));
+        EXPECT_GT(screen->bannerFrames, 0) << "the banner over the stream wait";
+        if (!synchronised) {
+            ASSERT_TRUE(until(seqNetRace::STATE_SYNC_FAILED, 80000));
+            EXPECT_FALSE(shown(screen->setupBack)) << "gone with the failed start";
+            const int32_t drawn = screen->bannerFrames;
+            frame();
+            EXPECT_EQ(screen->bannerFrames, drawn) << "no banner once the start has failed";
+            runOut();
+            EXPECT_EQ(parent->code, seqNetRace::EXIT_NOT_SYNCHRONISED);
+            continue;
+        }
+        match.startTimeValue = rc() + 500;
+        // The state read after a frame is the one that frame ran and drew in.
+        int32_t drawn = screen->bannerFrames;
+        for (int i = 0; i < 2000 && parent->ended == 0; ++i) {
+            drawn = screen->bannerFrames;
+            frame();
+            if (screen->state != seqNetRace::STATE_WAIT_START)
+                break;
+            EXPECT_TRUE(shown(screen->setupBack));
+            EXPECT_EQ(screen->bannerFrames, drawn + 1) << "the banner every frame of the waits";
+        }
+        ASSERT_EQ(screen->state, seqNetRace::STATE_START_SCREEN);
+        EXPECT_FALSE(shown(screen->setupBack));
+        for (int i = 0; i < 10; ++i)
+            frame();
+        EXPECT_EQ(screen->bannerFrames, drawn) << "no banner over the start screen";
+        EXPECT_FALSE(shown(screen->netErrorNotice));
+    }
+}
+
+// The notice once the opponent is lost and the race goes on alone: 5 s, the last 2 s shown while
+// bits 6 and 7 of the frame time are not both 0, then hidden for good.
+TEST_F(NetRaceTest, TheNetworkErrorNoticeShowsFor5sBlinkingInItsLast2s)
+{
+    start();
+    racing(rc() + 100);
+    leaderAt(0.6f);
+    streamFollows = false;
+    for (int i = 0; i < 1500 && !race->isOpponentLost(); ++i) {
+        EXPECT_EQ(screen->netErrorNotice->visible, 0) << "not before the opponent is lost";
+        frame();
+    }
+    ASSERT_TRUE(race->isOpponentLost());
+    const int32_t lostAt = rc();
+    EXPECT_EQ(screen->noticeEnd, lostAt + seqNetRace::kNOTICE_MS);
+    int steady = 0, blinkOn = 0, blinkOff = 0, after = 0;
+    for (int i = 0; i < 700; ++i) {
+        const int32_t left = screen->noticeEnd - rc();
+        const bool on = screen->netErrorNotice->visible != 0;
+        if (left < 0) {
+            EXPECT_FALSE(on) << left << " ms past its end";
+            ++after;
+        } else if (left <= 2000) {
+            EXPECT_EQ(on, (uint32_t(cTimer::now()) & 0xC0u) != 0) << left << " ms left";
+            ++(on ? blinkOn : blinkOff);
+        } else {
+            EXPECT_TRUE(on) << left << " ms left";
+            ++steady;
+        }
+        frame();
+    }
+    EXPECT_EQ(steady, 300) << "3 s shown throughout";
+    EXPECT_GT(blinkOn, 0);
+    EXPECT_GT(blinkOff, 0);
+    EXPECT_GT(after, 0);
+    EXPECT_EQ(screen->state, seqNetRace::STATE_RACING);
 }
 
 } // namespace net_race_test

@@ -8,10 +8,15 @@
 #include <vector>
 
 #include "cabinet/cUi.h"
+#include "car/cActor.h"
 #include "car/cGhostResource.h"
+#include "car/sActorHooks.h"
+#include "carmodel/model/cCarModel.h"
+#include "course/cCourse.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caPlay.h"
 #include "platform/soundkit/adx_talk.h"
+#include "player/cPlayer.h"
 #include "race/RaceFrame.h"
 #include "race/base/cRace.h"
 #include "render/cRenderer.h"
@@ -220,6 +225,90 @@ TEST_F(StoryEndingTest, TheSongsEndOrNoPlayerFadesOutOnTheFrameAfterTheSixtieth)
         rig.parent->ended = 0;
         g_caAppAudio.musicPlayer = nullptr;
     }
+}
+
+int g_modelsDeleted = 0;
+
+// The finished race the story hands over: its course the recording's, `cars` participants each
+// with a car model of its own.
+cRace* finishedRace(cGameSession& session, int32_t courseIndex, int32_t cars)
+{
+    EXPECT_TRUE(session.createRace(courseIndex, cGameSession::SESSION_MODE_STORY,
+                                   cGameSession::GAME_OPTION_NONE, nullptr));
+    cRace* race = session.getRace();
+    race->createCourse(uint32_t(courseIndex), false);
+    for (int32_t i = 0; i < cars; ++i) {
+        auto* actor = new cActor(session.getPlayer(), nullptr);
+        actor->carModel = new cCarModel(session.getPlayer()->getCurrentCar());
+        EXPECT_EQ(race->addActor(i, actor), i);
+    }
+    return race;
+}
+
+// The race against the final rival hands its course, car models and texture combiner to the
+// replay: nothing is made or loaded again, and the models draw the recorded cars. A finished
+// race that is not the recording's (here: another number of cars) is destroyed whole and the
+// replay makes its own.
+TEST_F(StoryEndingTest, TheFinishedRacesCourseModelsAndCombinerAreCarriedOver)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t racedCars; // 0: no finished race
+        bool carried;
+    } cases[] = {
+        {"the recording's race: carried over", 1, true},
+        {"two cars raced, one recorded: made anew", 2, false},
+        {"no finished race: made anew", 0, false},
+    };
+    const sActorHooks savedHooks = g_actorHooks;
+    g_actorHooks.pDeleteModel = [](cCarModel* model) {
+        ++g_modelsDeleted;
+        delete model;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_modelsDeleted = 0;
+        cRace* finished = c.racedCars > 0 ? finishedRace(*session, rig.courseIndex, c.racedCars) : nullptr;
+        // The race recorded itself as it ran.
+        record(ghost, rig.courseIndex, 2000);
+        const cCourse* course = finished ? finished->getCourse() : nullptr;
+        const cCarModel* model = finished ? finished->getActor(0)->carModel : nullptr;
+        const cTextureCombiner* combiner = finished ? finished->getTextureCombiner() : nullptr;
+        if (finished) {
+            // As the race's exit leaves each car.
+            for (int32_t i = 0; i < c.racedCars; ++i)
+                finished->getActor(i)->carModel->forceHeadLightOff();
+            ASSERT_NE(course, nullptr);
+            ASSERT_TRUE(course->isCreated());
+            ASSERT_NE(combiner, nullptr) << "the race made its own";
+        }
+        start();
+        ASSERT_TRUE(runTo(3));
+        cRace* replay = ending->race;
+        ASSERT_NE(replay, nullptr);
+        EXPECT_EQ(session->getRace(), replay);
+        EXPECT_EQ(replay->getCourse()->getCourseCode(), ghost.header.courseCode);
+        ASSERT_NE(ending->actors[0], nullptr);
+        if (c.carried) {
+            EXPECT_EQ(replay->getCourse(), course);
+            EXPECT_EQ(replay->getTextureCombiner(), combiner);
+            EXPECT_TRUE(replay->ownsTextureCombiner()) << "the replay race frees it";
+            EXPECT_EQ(ending->actors[0]->carModel, model);
+            EXPECT_EQ(ending->actors[0]->carModel->carSpec, ending->characters[0].getCurrentCar())
+                << "the recorded car's set-up, not the finished race driver's";
+            EXPECT_TRUE(ending->actors[0]->carModel->isEnableDrawConeLight())
+                << "the lights the finished race switched off are back for the replay";
+            EXPECT_EQ(g_modelsDeleted, 0);
+        } else {
+            EXPECT_EQ(g_modelsDeleted, c.racedCars) << "the finished race's models went with it";
+        }
+        ASSERT_TRUE(rig.runUntil([&] { return ended(); }, 400));
+        EXPECT_EQ(session->getRace(), nullptr);
+        EXPECT_EQ(g_modelsDeleted, c.carried ? 1 : c.racedCars) << "each model deleted once";
+        rig.parent->ended = 0;
+    }
+    g_actorHooks = savedHooks;
 }
 
 TEST_F(StoryEndingTest, TheExitPutsBackTheRaceSourceTheLampsAndTheSession)

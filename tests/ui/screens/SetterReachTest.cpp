@@ -11,6 +11,7 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/race/cVeloResult.h"
@@ -22,6 +23,7 @@
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloMissionSelect.h"
+#include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloShopPack.h"
 
 namespace {
@@ -335,6 +337,26 @@ void playResults()
     }
 }
 
+// The online race's network layouts, shown and hidden as the race does on trunk 0: both load and
+// draw their trunk.
+void playNetworkLayouts()
+{
+    for (const char* stem : {"Z075_networksetup_BG_m_l", "RAC000_networkError_l"}) {
+        SCOPED_TRACE(stem);
+        cVeloEffect effect(VELO_GAMEPATH(stem));
+        effect.initialize(0);
+        EXPECT_NE(effect.loaded, 0) << "no generated layout";
+        EXPECT_NE(effect.getTrunk(), nullptr);
+        select_screen::hide(effect);
+        frames(2);
+        select_screen::show(effect);
+        frames(4);
+        select_screen::hide(effect);
+        frames(2);
+        effect.destroy();
+    }
+}
+
 struct Screen
 {
     const char* name;
@@ -350,6 +372,7 @@ const Screen kSCREENS[] = {
     {"head line", playHeadLine},
     {"entry pack and car selector", playEntryAndCarSelector},
     {"story, versus and online results", playResults},
+    {"online race's network layouts", playNetworkLayouts},
 };
 
 TEST(SetterReach, EveryScreenReachesItsModulesInBothLanguages)
