@@ -2,7 +2,8 @@
 // 0 pack file with the selection of every box it holds and of a fuzzed full box name, 1 cut file
 // with every track through set-up and its iterators at fuzzed frames and the whole cut set up
 // from it and played, 2 preload list, 3 balloon
-// file's records laid out and placed as balloons, the file played with its shakes and fades, 4 caption file, 5 profile text, 6 sequence
+// file's records laid out and placed as balloons, the file played with its shakes and fades after
+// updates of its records' fixed parts, 4 caption file, 5 profile text, 6 sequence
 // text, 7 voice track loaded at once and step by step and played at fuzzed frames, 8 scene
 // contents file with its names, paths and the cut loaded from it. The cut's
 // layout-effect, car and light tracks are also played. Checked: every record a reader hands out
@@ -389,8 +390,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         cDemoBalloonFile bln;
         if (bln.create(std::vector<uint8_t>(data, data + size))) {
-            for (int32_t f : kFRAMES)
+            // The file's last bytes as new fixed parts over its first records: every balloon
+            // stays laid out for the counts its record now holds.
+            for (uint32_t i = 0; i < 8 && size >= cDemoBalloon::kFIXED_BYTES; ++i)
+                bln.update(i, data + size - cDemoBalloon::kFIXED_BYTES);
+            for (const auto& balloon : bln.balloons)
+                check(balloon->chars.size() == size_t(balloon->charCount()));
+            check(bln.recordIndex.size() == bln.balloons.size());
+            for (int32_t f : kFRAMES) {
                 bln.play(f);
+                for (const auto& balloon : bln.balloons) {
+                    cDemoBalloon::PLACEMENT where{};
+                    if (balloon->place(&where))
+                        check(where.chars >= 0 && where.chars <= balloon->charCount());
+                }
+            }
             check(bln.fade.getFadeRate() >= 0 && bln.fade.getFadeRate() <= 255);
         }
         break;

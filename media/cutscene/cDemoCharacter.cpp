@@ -4,16 +4,19 @@
 
 #include <cstring>
 
+#include "app/cPrimitive.h"
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "media/audio/caAppAudio.h"
 #include "media/audio/caPlay.h"
 #include "media/cutscene/DemoCharacterMath.h"
 #include "media/cutscene/cDemoAudioPlayer.h"
 #include "platform/soundkit/adx_talk.h"
 #include "race/RaceSound.h"
+#include "race/camera/cCameraInterface.h"
 #include "render/characters/cCharacterModel.h"
 #include "render/characters/cRivalScene.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -309,6 +312,32 @@ void cDemoCharacter::terminate()
     stopAuraSound();
     flags = 0;
     frame = 0;
+}
+
+// ---- development aids ----
+
+void cDemoCharacter::drawIcon(const char* nodeName) const
+{
+    _sTree* tree = model != nullptr ? model->getTree() : nullptr;
+    const _sSceneNode* node = sceneNodeNamed(tree, nodeName);
+    _sSceneManager* world = _sSceneManager::get(cCameraInterface::kSCENE_MANAGER_FRAME);
+    if (node == nullptr || world == nullptr || cPrimitive::pInstance == nullptr)
+        return;
+    cPrimitive::drawAxis(node->getWorldMatrix(), kICON_LENGTH, world);
+}
+
+void cDemoCharacter::drawIcons() const
+{
+    const _sTree* tree = model != nullptr ? model->getTree() : nullptr;
+    _sSceneManager* world = _sSceneManager::get(cCameraInterface::kSCENE_MANAGER_FRAME);
+    if (tree == nullptr || world == nullptr || cPrimitive::pInstance == nullptr)
+        return;
+    // Every node of the tree in pre-order; only scene nodes have a place.
+    for (const _sNode* n = tree->getRoot(); n != nullptr; n = n->getNext()) {
+        if (n->isType(_sNode::kTYPE_SCENE_NODE))
+            cPrimitive::drawAxis(static_cast<const _sSceneNode*>(n)->getWorldMatrix(), kICON_LENGTH,
+                                 world);
+    }
 }
 
 // ---- preloader ----

@@ -68,6 +68,13 @@ public:
     void terminate();
     bool isAuraOn() const { return (flags & kAURA) != 0; }
 
+    // Development aids: a scene node's axes (red x, green y, blue z, kICON_LENGTH long) on its
+    // world matrix, into the main 3D frame; drawIcons marks every scene node of the tree.
+    // Nothing without a model, such a node or the shared primitive drawer.
+    static constexpr float kICON_LENGTH = 0.1f;
+    void drawIcon(const char* nodeName) const;
+    void drawIcons() const;
+
 private:
     void prepare();
     void applyNodes();

@@ -52,6 +52,26 @@ bool isFolderLocalName(const char* name)
     return true;
 }
 
+// A list of count empty items, filled afterwards.
+template <class Item>
+void makeItems(std::vector<std::unique_ptr<Item>>& items, uint32_t count)
+{
+    items.clear();
+    for (uint32_t i = 0; i < count; ++i)
+        items.push_back(std::make_unique<Item>());
+}
+
+// Fills the next item of the list; true once every item is filled (at once for none).
+template <class Item, class Fill>
+bool fillNext(std::vector<std::unique_ptr<Item>>& items, int32_t& counter, Fill fill)
+{
+    if (size_t(counter) < items.size()) {
+        fill(uint32_t(counter), *items[size_t(counter)]);
+        ++counter;
+    }
+    return size_t(counter) >= items.size();
+}
+
 cCameraChannel* currentChannel()
 {
     cCameraInterface* cameras = cCameraInterface::_pInstance;
@@ -268,10 +288,7 @@ void cDemoCut::unload(bool withBalloon)
 
 void cDemoCut::createCharacters()
 {
-    characters.clear();
-    const uint32_t n = cutPack->characterCount();
-    for (uint32_t i = 0; i < n; ++i)
-        characters.push_back(std::make_unique<cDemoCharacter>());
+    makeItems(characters, cutPack->characterCount());
 }
 
 bool cDemoCut::loadCharacter(size_t i)
@@ -296,10 +313,7 @@ bool cDemoCut::loadCharacter(size_t i)
 
 void cDemoCut::createExtraModels()
 {
-    extraModels.clear();
-    const uint32_t n = cutPack->extraModelCount();
-    for (uint32_t i = 0; i < n; ++i)
-        extraModels.push_back(std::make_unique<cDemoExtraModelAnimated>());
+    makeItems(extraModels, cutPack->extraModelCount());
 }
 
 void cDemoCut::loadExtraModel(size_t i)
@@ -321,10 +335,7 @@ void cDemoCut::loadExtraModel(size_t i)
 
 void cDemoCut::createLayouts()
 {
-    layouts.clear();
-    const uint32_t n = cutPack->layoutCount();
-    for (uint32_t i = 0; i < n; ++i)
-        layouts.push_back(std::make_unique<cDemoVelotra>());
+    makeItems(layouts, cutPack->layoutCount());
 }
 
 void cDemoCut::loadLayout(size_t i)
@@ -345,15 +356,21 @@ void cDemoCut::loadCameraLight()
     }
 }
 
+// The car track's cars light and stand as the cut scene's course and race have them.
+void cDemoCut::prepareCarTrack()
+{
+    car.night = night;
+    car.wet = wet;
+    car.groundHeight = groundHeight;
+    car.playerActor = race != nullptr ? race->playerSlot() : 0;
+}
+
 void cDemoCut::loadCar()
 {
     const uint32_t at = cutPack->word(cDemoCutPack::kCAR_AT);
     if (at == 0)
         return;
-    car.night = night;
-    car.wet = wet;
-    car.groundHeight = groundHeight;
-    car.playerActor = race != nullptr ? race->playerSlot() : 0;
+    prepareCarTrack();
     const DemoBlob b = cutPack->track(at);
     car.loadAnimation(b.data, b.size);
     bindRaceCars();
@@ -441,75 +458,135 @@ void cDemoCut::setCutPack(std::unique_ptr<cDemoCutPack> pack, bool withBalloon)
         loadBalloon();
 }
 
+// ---- contents mode ----
+
+namespace {
+
+bool namedPath(const cDemoContents& contents, size_t at, char* out)
+{
+    return contents.path(contents.name(at), out, cDemoDatabase::kSCENE_PATH_BYTES);
+}
+
+// A scene entry's file (its contents or balloon file); null past the scene table.
+using SceneFile = char (cDemoDatabase::SCENEINFO::*)[cDemoDatabase::kPATH_BYTES];
+const char* scenePath(int32_t sceneHandle, SceneFile field)
+{
+    if (sceneHandle < 0 || sceneHandle >= cDemoDatabase::nbScnInfo)
+        return nullptr;
+    return cDemoDatabase::buildScenePath(sceneHandle,
+                                         cDemoDatabase::pScnInfoTbl[sceneHandle].*field);
+}
+
+} // namespace
+
+void cDemoCut::loadContentsCamera(const cDemoContents& contents)
+{
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    if (camera != nullptr && namedPath(contents, cDemoContents::kCAMERA_AT, path)
+        && camera->loadAnimation(path))
+        raiseFrameCount(camera->track.frameCount);
+}
+
+void cDemoCut::loadContentsLight(const cDemoContents& contents)
+{
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    if (namedPath(contents, cDemoContents::kLIGHT_AT, path))
+        light.loadAnimation(path);
+}
+
+bool cDemoCut::takeContentsModel(const cDemoContents& contents, uint32_t i, cDemoCharacter& person)
+{
+    const char* name = contents.characterName(i);
+    cCharacterModel* model = preloader != nullptr ? preloader->get(name) : nullptr;
+    if (model != nullptr && person.initialize(scene, model))
+        return true;
+    nuvo::Platform::printf("[cDemoCut] %s is not preloaded: left out of the cut\n",
+                           name != nullptr ? name : "?");
+    person.terminate();
+    return false;
+}
+
+void cDemoCut::loadContentsTracks(const cDemoContents& contents, uint32_t i, cDemoCharacter& person)
+{
+    char anim[cDemoDatabase::kSCENE_PATH_BYTES];
+    char shape[cDemoDatabase::kSCENE_PATH_BYTES];
+    if (contents.path(contents.characterAnim(i), anim, sizeof anim)
+        && contents.path(contents.characterShape(i), shape, sizeof shape)
+        && person.loadAnimation(anim, shape))
+        raiseFrameCount(person.getFrameCount());
+}
+
+void cDemoCut::loadContentsExtra(const cDemoContents& contents, uint32_t i,
+                                 cDemoExtraModelAnimated& extra)
+{
+    char model[cDemoDatabase::kSCENE_PATH_BYTES];
+    char anim[cDemoDatabase::kSCENE_PATH_BYTES];
+    char material[cDemoDatabase::kSCENE_PATH_BYTES];
+    const char* materialName = contents.extraMaterial(i);
+    if (!contents.path(contents.extraModel(i), model, sizeof model)
+        || !contents.path(contents.extraAnim(i), anim, sizeof anim))
+        return;
+    const bool withMaterial = materialName != nullptr && materialName[0] != '\0'
+                              && contents.path(materialName, material, sizeof material);
+    extra.initialize(model, anim, withMaterial ? material : "");
+}
+
+void cDemoCut::loadContentsLayout(const cDemoContents& contents, uint32_t i, cDemoVelotra& layout)
+{
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    if (contents.path(contents.layoutName(i), path, sizeof path))
+        layout.load(path);
+}
+
+void cDemoCut::loadContentsCar(const cDemoContents& contents)
+{
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    if (!namedPath(contents, cDemoContents::kCAR_AT, path))
+        return;
+    prepareCarTrack();
+    car.loadAnimation(path);
+    bindRaceCars();
+}
+
+void cDemoCut::loadSceneBalloon(int32_t sceneHandle)
+{
+    createBalloonFromFile(scenePath(sceneHandle, &cDemoDatabase::SCENEINFO::balloon));
+}
+
 void cDemoCut::loadContents(const cDemoContents& contents)
 {
     unloadContents();
     frameCount = 0;
     if (!contents.hasData())
         return;
-    char path[cDemoDatabase::kSCENE_PATH_BYTES];
-    char second[cDemoDatabase::kSCENE_PATH_BYTES];
-    char third[cDemoDatabase::kSCENE_PATH_BYTES];
-    const auto named = [&contents](size_t at, char* out) {
-        return contents.path(contents.name(at), out, cDemoDatabase::kSCENE_PATH_BYTES);
-    };
-    if (camera != nullptr && named(cDemoContents::kCAMERA_AT, path) && camera->loadAnimation(path))
-        raiseFrameCount(camera->track.frameCount);
-    if (named(cDemoContents::kLIGHT_AT, path))
-        light.loadAnimation(path);
+    loadContentsCamera(contents);
+    loadContentsLight(contents);
     for (uint32_t i = 0; i < contents.characterCount; ++i) {
-        const char* name = contents.characterName(i);
-        cCharacterModel* model = preloader != nullptr ? preloader->get(name) : nullptr;
         auto person = std::make_unique<cDemoCharacter>();
-        if (model == nullptr || !person->initialize(scene, model)) {
-            nuvo::Platform::printf("[cDemoCut] %s is not preloaded: left out of the cut\n",
-                                   name != nullptr ? name : "?");
+        if (!takeContentsModel(contents, i, *person))
             continue;
-        }
-        if (contents.path(contents.characterAnim(i), path, sizeof path)
-            && contents.path(contents.characterShape(i), second, sizeof second)
-            && person->loadAnimation(path, second))
-            raiseFrameCount(person->getFrameCount());
+        loadContentsTracks(contents, i, *person);
         characters.push_back(std::move(person));
     }
     for (uint32_t i = 0; i < contents.extraCount; ++i) {
-        auto extra = std::make_unique<cDemoExtraModelAnimated>();
-        const char* material = contents.extraMaterial(i);
-        if (contents.path(contents.extraModel(i), path, sizeof path)
-            && contents.path(contents.extraAnim(i), second, sizeof second)) {
-            const bool withMaterial = material != nullptr && material[0] != '\0'
-                                      && contents.path(material, third, sizeof third);
-            extra->initialize(path, second, withMaterial ? third : "");
-        }
-        extraModels.push_back(std::move(extra));
+        extraModels.push_back(std::make_unique<cDemoExtraModelAnimated>());
+        loadContentsExtra(contents, i, *extraModels.back());
     }
     for (uint32_t i = 0; i < contents.layoutCount; ++i) {
-        auto layout = std::make_unique<cDemoVelotra>();
-        if (contents.path(contents.layoutName(i), path, sizeof path))
-            layout->load(path);
-        layouts.push_back(std::move(layout));
+        layouts.push_back(std::make_unique<cDemoVelotra>());
+        loadContentsLayout(contents, i, *layouts.back());
     }
-    if (named(cDemoContents::kCAR_AT, path)) {
-        car.night = night;
-        car.wet = wet;
-        car.groundHeight = groundHeight;
-        car.playerActor = race != nullptr ? race->playerSlot() : 0;
-        car.loadAnimation(path);
-        bindRaceCars();
-    }
-    if (named(cDemoContents::kVOICE_AT, path))
+    loadContentsCar(contents);
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    if (namedPath(contents, cDemoContents::kVOICE_AT, path))
         voicePlayer.initialize(path, cDemoDatabase::voicePathName);
-    if (named(cDemoContents::kMUSIC_AT, path))
+    if (namedPath(contents, cDemoContents::kMUSIC_AT, path))
         musicPlayer.initialize(path, cDemoDatabase::bgmsePathName);
 }
 
 bool cDemoCut::load(int32_t sceneHandle, bool withBalloon)
 {
-    const char* contentsPath =
-        sceneHandle >= 0 && sceneHandle < cDemoDatabase::nbScnInfo
-            ? cDemoDatabase::buildScenePath(sceneHandle,
-                                            cDemoDatabase::pScnInfoTbl[sceneHandle].content)
-            : nullptr;
+    const char* contentsPath = scenePath(sceneHandle, &cDemoDatabase::SCENEINFO::content);
     cDemoContents contents;
     if (contentsPath == nullptr || !contents.read(contentsPath)) {
         unloadContents();
@@ -518,11 +595,8 @@ bool cDemoCut::load(int32_t sceneHandle, bool withBalloon)
         return false;
     }
     loadContents(contents);
-    if (withBalloon) {
-        const char* balloonPath =
-            cDemoDatabase::buildScenePath(sceneHandle, cDemoDatabase::pScnInfoTbl[sceneHandle].balloon);
-        createBalloonFromFile(balloonPath);
-    }
+    if (withBalloon)
+        loadSceneBalloon(sceneHandle);
     return true;
 }
 
@@ -535,11 +609,132 @@ void cDemoCut::beginBgLoad(cDemoPack* pack, int32_t cutIndex)
     bgLoad->pack = pack;
 }
 
+void cDemoCut::beginBgLoad(int32_t sceneHandle)
+{
+    bgLoad = std::make_unique<BGLOAD>();
+    const char* contentsPath = scenePath(sceneHandle, &cDemoDatabase::SCENEINFO::content);
+    if (contentsPath == nullptr || !bgLoad->contents.read(contentsPath))
+        nuvo::Platform::printf("[cDemoCut] scene %d has no contents to load\n", sceneHandle);
+    bgLoad->sceneHandle = sceneHandle;
+    bgLoad->step = kBG_INIT;
+    bgLoad->pack = nullptr;
+}
+
 int32_t cDemoCut::doBgLoad()
 {
     if (bgLoad == nullptr)
         return -1;
     BGLOAD& load = *bgLoad;
+    return load.step >= kBG_INIT && load.step <= kBG_END ? doContentsStep(load) : doPackStep(load);
+}
+
+int32_t cDemoCut::doContentsStep(BGLOAD& load)
+{
+    const cDemoContents& contents = load.contents;
+    char path[cDemoDatabase::kSCENE_PATH_BYTES];
+    switch (load.step) {
+    case kBG_INIT:
+        unloadContents();
+        destroyBalloon();
+        frameCount = 0;
+        load.step = kBG_CAMERA;
+        break;
+    case kBG_CAMERA:
+        loadContentsCamera(contents);
+        load.step = kBG_LIGHT;
+        break;
+    case kBG_LIGHT:
+        loadContentsLight(contents);
+        load.step = kBG_CHARACTER_INIT;
+        break;
+    case kBG_CHARACTER_INIT:
+        makeItems(characters, contents.characterCount);
+        load.counter = 0;
+        load.subStep = 0;
+        load.step = characters.empty() ? kBG_EXTRA_INIT : kBG_CHARACTER;
+        break;
+    case kBG_CHARACTER: {
+        // Two calls a person: the model, then its node and face files.
+        const uint32_t i = uint32_t(load.counter);
+        cDemoCharacter& person = *characters[i];
+        if (load.subStep == 0) {
+            takeContentsModel(contents, i, person);
+            load.subStep = 1;
+            break;
+        }
+        if (person.model != nullptr)
+            loadContentsTracks(contents, i, person);
+        load.subStep = 0;
+        if (size_t(++load.counter) >= characters.size())
+            load.step = kBG_EXTRA_INIT;
+        break;
+    }
+    case kBG_EXTRA_INIT:
+        makeItems(extraModels, contents.extraCount);
+        load.counter = 0;
+        load.step = kBG_EXTRA;
+        break;
+    case kBG_EXTRA:
+        if (fillNext(extraModels, load.counter, [&](uint32_t i, cDemoExtraModelAnimated& m) {
+                loadContentsExtra(contents, i, m);
+            }))
+            load.step = kBG_VELOTRA_INIT;
+        break;
+    case kBG_VELOTRA_INIT:
+        makeItems(layouts, contents.layoutCount);
+        load.counter = 0;
+        load.step = kBG_VELOTRA;
+        break;
+    case kBG_VELOTRA:
+        if (fillNext(layouts, load.counter,
+                     [&](uint32_t i, cDemoVelotra& l) { loadContentsLayout(contents, i, l); }))
+            load.step = kBG_CAR;
+        break;
+    case kBG_CAR:
+        loadContentsCar(contents);
+        load.step = kBG_BALLOON;
+        break;
+    case kBG_BALLOON:
+        loadSceneBalloon(load.sceneHandle);
+        load.step = kBG_VOICE_INIT;
+        break;
+    case kBG_VOICE_INIT:
+        if (!namedPath(contents, cDemoContents::kVOICE_AT, path)) {
+            load.step = kBG_AUDIO_INIT;
+            break;
+        }
+        voicePlayer.beginBgLoad(path, cDemoDatabase::voicePathName);
+        load.step = kBG_VOICE;
+        break;
+    case kBG_VOICE:
+        if (voicePlayer.doBgLoad() == 3) {
+            voicePlayer.endBgLoad();
+            load.step = kBG_AUDIO_INIT;
+        }
+        break;
+    case kBG_AUDIO_INIT:
+        if (!namedPath(contents, cDemoContents::kMUSIC_AT, path)) {
+            load.step = kBG_END;
+            break;
+        }
+        musicPlayer.beginBgLoad(path, cDemoDatabase::bgmsePathName);
+        load.step = kBG_AUDIO;
+        break;
+    case kBG_AUDIO:
+        if (musicPlayer.doBgLoad() == 3) {
+            musicPlayer.endBgLoad();
+            load.step = kBG_END;
+        }
+        break;
+    default:
+        // The finished state.
+        break;
+    }
+    return load.step;
+}
+
+int32_t cDemoCut::doPackStep(BGLOAD& load)
+{
     switch (load.step) {
     case kBG_PACK_INIT:
         unloadContents();
@@ -668,6 +863,11 @@ void cDemoCut::createBalloonFromFile(const char* path)
         return;
     }
     balloons.create(std::move(bytes));
+}
+
+bool cDemoCut::updateBalloon(const BALLOON_UPDATE& update)
+{
+    return update.index >= 0 && balloons.update(uint32_t(update.index), update.balloon);
 }
 
 void cDemoCut::destroyBalloon()

@@ -34,8 +34,25 @@ class _sModel;
 class cDemoCut : public cDemoPlayCut
 {
 public:
-    // Steps of the background load in pack mode; 31 is the finished state.
+    // Steps of the background load: 0 to 15 from a scene contents file, 16 to 31 from a cut
+    // file; 15 and 31 are the finished states.
     enum BG_STEP : int32_t {
+        kBG_INIT = 0,
+        kBG_CAMERA = 1,
+        kBG_LIGHT = 2,
+        kBG_CHARACTER_INIT = 3,
+        kBG_CHARACTER = 4,
+        kBG_EXTRA_INIT = 5,
+        kBG_EXTRA = 6,
+        kBG_VELOTRA_INIT = 7,
+        kBG_VELOTRA = 8,
+        kBG_CAR = 9,
+        kBG_BALLOON = 10,
+        kBG_VOICE_INIT = 11,
+        kBG_VOICE = 12,
+        kBG_AUDIO_INIT = 13,
+        kBG_AUDIO = 14,
+        kBG_END = 15,
         kBG_PACK_INIT = 16,
         kBG_PACK_LOAD = 17,
         kBG_PACK_CHARACTER_INIT = 18,
@@ -62,6 +79,7 @@ public:
 
     struct BGLOAD
     {
+        cDemoContents contents; // contents mode only
         int32_t sceneHandle = -1;
         int32_t step = 0;
         int32_t subStep = 0;
@@ -123,6 +141,9 @@ public:
 
     // ---- Loading in the background ----
     void beginBgLoad(cDemoPack* pack, int32_t cutIndex);
+    // Contents mode: the scene entry's contents file is read at once (an unreadable one loads
+    // nothing), its tracks and the scene's balloon file one step per call.
+    void beginBgLoad(int32_t sceneHandle);
     int32_t doBgLoad();
     int32_t getBgLoadStatus() const { return bgLoad ? bgLoad->step : -1; }
     int32_t getBgLoadSubMode() const { return bgLoad ? bgLoad->subStep : -1; }
@@ -130,7 +151,16 @@ public:
     void stopBgLoad();
 
     // ---- Balloons ----
+    // New data for the fixed part of one balloon record of the cut's balloon file.
+    struct BALLOON_UPDATE
+    {
+        int32_t index;
+        uint8_t balloon[cDemoBalloon::kFIXED_BYTES];
+    };
     void createBalloonFromFile(const char* path);
+    // Writes the new data over the record and lays that balloon out again; false, nothing
+    // changed, when the cut's balloon file has no such record.
+    bool updateBalloon(const BALLOON_UPDATE& update);
     void destroyBalloon();
 
     // Rain on or off for this cut (set up from the course's weather by initialize).
@@ -184,6 +214,20 @@ private:
     void loadLayout(size_t i);
     void loadCameraLight();
     void loadCar();
+    void prepareCarTrack();
+    int32_t doPackStep(BGLOAD& load);
+    int32_t doContentsStep(BGLOAD& load);
+    void loadContentsCamera(const cDemoContents& contents);
+    void loadContentsLight(const cDemoContents& contents);
+    // The preloader's model of the person; false (the person left out) when it holds none.
+    bool takeContentsModel(const cDemoContents& contents, uint32_t i, cDemoCharacter& person);
+    void loadContentsTracks(const cDemoContents& contents, uint32_t i, cDemoCharacter& person);
+    void loadContentsExtra(const cDemoContents& contents, uint32_t i,
+                           cDemoExtraModelAnimated& extra);
+    void loadContentsLayout(const cDemoContents& contents, uint32_t i, cDemoVelotra& layout);
+    void loadContentsCar(const cDemoContents& contents);
+    // The scene entry's balloon file, or none for a handle past the scene table.
+    void loadSceneBalloon(int32_t sceneHandle);
     void bindRaceCars();
     bool beginAudio(cDemoAudioPlayer& player, size_t at, const char* prefix, bool captions);
     void loadBalloon();

@@ -1,6 +1,7 @@
 #include "media/cutscene/cDemoFade.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/nuvoset/ByteOrder.h"
 #include "core/nuvoset/Platform.h"
@@ -90,8 +91,10 @@ bool cDemoBalloonFile::create(std::vector<uint8_t> bytes)
         const uint8_t* record = DEMO::getBalloon(b, i);
         auto balloon = std::make_unique<cDemoBalloon>();
         if (record != nullptr
-            && balloon->initialize(record, size_t(file.data() + file.size() - record)))
+            && balloon->initialize(record, size_t(file.data() + file.size() - record))) {
             balloons.push_back(std::move(balloon));
+            recordIndex.push_back(i);
+        }
     }
     vibrations.resize(v);
     for (uint32_t i = 0; i < v; ++i)
@@ -105,10 +108,50 @@ bool cDemoBalloonFile::create(std::vector<uint8_t> bytes)
 void cDemoBalloonFile::destroy()
 {
     balloons.clear();
+    recordIndex.clear();
     vibrations.clear();
     fades.clear();
     file.clear();
     previousFrame = -1;
+}
+
+bool cDemoBalloonFile::update(uint32_t index, const uint8_t* fixed)
+{
+    constexpr size_t kFIXED = cDemoBalloon::kFIXED_BYTES;
+    const uint8_t* found =
+        fixed != nullptr ? DEMO::getBalloon(DemoBlob(file.data(), file.size()), index) : nullptr;
+    const size_t at = found != nullptr ? size_t(found - file.data()) : file.size();
+    if (file.size() - at < kFIXED) {
+        nuvo::Platform::printf("[cDemoBalloonFile] no balloon record %u to update\n", index);
+        return false;
+    }
+    std::memcpy(file.data() + at, fixed, kFIXED);
+    const auto slot = std::lower_bound(recordIndex.begin(), recordIndex.end(), index);
+    const bool held = slot != recordIndex.end() && *slot == index;
+    // Every balloon whose fixed part the new bytes touch is laid out again, not only the one
+    // updated: a damaged file's records may share bytes, and a balloon reads its counts from
+    // its record when it draws.
+    for (size_t k = 0; k < balloons.size();) {
+        const uint8_t* record = balloons[k]->record;
+        const size_t r = size_t(record - file.data());
+        const bool touched = r < at + kFIXED && at < r + kFIXED;
+        if (!touched || balloons[k]->initialize(record, file.size() - r)) {
+            ++k;
+            continue;
+        }
+        balloons.erase(balloons.begin() + std::ptrdiff_t(k));
+        recordIndex.erase(recordIndex.begin() + std::ptrdiff_t(k));
+    }
+    if (!held) {
+        // A record that was damaged until now may be whole with its new part.
+        auto balloon = std::make_unique<cDemoBalloon>();
+        if (balloon->initialize(file.data() + at, file.size() - at)) {
+            const auto to = std::lower_bound(recordIndex.begin(), recordIndex.end(), index);
+            balloons.insert(balloons.begin() + (to - recordIndex.begin()), std::move(balloon));
+            recordIndex.insert(to, index);
+        }
+    }
+    return true;
 }
 
 void cDemoBalloonFile::play(int32_t frame)

@@ -46,6 +46,8 @@ class cDemoBalloonFile
 public:
     std::vector<uint8_t> file;
     std::vector<std::unique_ptr<cDemoBalloon>> balloons;
+    // The file's record index of each balloon, rising: a damaged record has no balloon.
+    std::vector<uint32_t> recordIndex;
     std::vector<cDemoVibScreen> vibrations;
     std::vector<cDemoFade> fades;
     cDemoFadeState fade;
@@ -55,6 +57,11 @@ public:
     // past it. A balloon record that fails its own check is left out.
     bool create(std::vector<uint8_t> bytes);
     void destroy();
+    // Writes a new fixed part (cDemoBalloon::kFIXED_BYTES) over record `index` and lays that
+    // balloon out anew (its characters and shakes are read again after it). False, the file
+    // untouched, for an index past the file's records or a record too near the file's end;
+    // a record the new part makes damaged leaves its balloon out, as create does.
+    bool update(uint32_t index, const uint8_t* fixed);
     // Balloons, shakes and fades of a frame, then one fade step.
     void play(int32_t frame);
 };

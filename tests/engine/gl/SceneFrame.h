@@ -17,6 +17,7 @@
 #include "engine/scene/scene/sSceneManager.h"
 #include "engine/scene/scene/sScenePacket.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/PixelCheck.h"
 #include "tests/engine/gl/ShaderScope.h"
 
 namespace gltest {
@@ -77,6 +78,25 @@ inline uint32_t pixelThrough(const _sCamera& c, const _sSerial::_sVector3d& p)
     const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
     const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
     return readPixel(int((x + 1.0f) * 0.5f * kWindowWidth), int((y + 1.0f) * 0.5f * kWindowHeight));
+}
+
+// Whether the pixel that world point p falls on through camera c, or one next to it (a one-pixel
+// line may fall beside the rounded pixel), has the colour within tolerance.
+inline bool colourAroundThrough(const _sCamera& c, const _sSerial::_sVector3d& p, uint32_t colour,
+                                int tolerance = 3)
+{
+    const _sSerial::_sVector3d v = c.mView.transformPoint(p);
+    const auto& m = c.mProjection.m;
+    const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
+    const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
+    const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
+    const int px = int((x + 1.0f) * 0.5f * kWindowWidth);
+    const int py = int((y + 1.0f) * 0.5f * kWindowHeight);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (colourNear(readPixel(px + dx, py + dy), colour, tolerance))
+                return true;
+    return false;
 }
 
 inline uint32_t SceneFrame::pixelAt(const _sSerial::_sVector3d& p) const

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/nuvoset/ByteOrder.h"
 #include "media/cutscene/cDemoPack.h"
 #include "media/cutscene/cDemoResource.h"
 #include "tests/CorpusCheck.h"
@@ -41,10 +42,17 @@ Seeds fileSeeds()
     balloon.u32(0).u32(0).u32(1).u32(16).u32(0);
     const std::vector<uint8_t> caption = demogen::captionFile({{"Out of my way."}, {}});
     // One balloon: frames 0..90, two characters and a column break, one shake, popping in.
-    const DemoBytes shaken = demogen::balloonFileOf(
-        {}, {},
-        {demogen::balloonRecordOf(0, 90, "BLN_A", 100, 200, {{5, 0x4E00, 3}, {6, 10}, {7, 0x41, 4}},
-                                  40, 10, {{10, 20}}, 1)});
+    const DemoBytes shakenRecord = demogen::balloonRecordOf(
+        0, 90, "BLN_A", 100, 200, {{5, 0x4E00, 3}, {6, 10}, {7, 0x41, 4}}, 40, 10, {{10, 20}}, 1);
+    const DemoBytes shaken = demogen::balloonFileOf({}, {}, {shakenRecord});
+    // Records 0 and 1 share their bytes; the file ends in a fixed part of two characters, which
+    // the target writes over the records.
+    DemoBytes shared = demogen::balloonFileOf(
+        {}, {}, {demogen::balloonRecordOf(0, 10, "BLN_A", 10, 20), shakenRecord});
+    shared.patch(16, nuvo::loadLE<uint32_t>(shared.b.data() + 12));
+    const DemoBytes grown =
+        demogen::balloonRecordOf(0, 10, "BLN_A", 10, 20, {{0, 0x41}, {1, 0x42}});
+    shared.b.insert(shared.b.end(), grown.b.begin(), grown.b.begin() + 172);
     demogen::ContentsSpec contents;
     contents.camera = "cam.dcm";
     contents.light = "light.dlt";
@@ -65,6 +73,7 @@ Seeds fileSeeds()
         {"sequence", picked(6, text("[ Seq ]\nScene = Talk01\nScene = None\n"))},
         {"voices", picked(7, voices.b)},
         {"balloon_shaken", picked(3, shaken.b)},
+        {"balloon_shared", picked(3, shared.b)},
         {"contents", picked(8, demogen::contentsFileOf(contents).b)},
     };
 }

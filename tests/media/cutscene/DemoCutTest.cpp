@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -292,6 +293,168 @@ TEST(DemoCutTest, BackgroundLoadTakesOneStepACall)
         EXPECT_EQ(cut.getFrameCount(), load.frames);
         cut.terminate();
     }
+}
+
+TEST(DemoCutTest, ContentsLoadInTheBackgroundTakesOneStepACall)
+{
+    demofixtures::WorkFolder folder;
+    ASSERT_TRUE(folder.ok);
+    folder.write("t01/cam.dcm", demogen::cameraTrack(70).b);
+    folder.write("t01/glare.dvl", layoutTrack(70).b);
+    folder.write("t01/voice.dvc", demogen::audioTrack({{0, "V_A01.aif"}, {9, "V_B02.aif"}}).b);
+    folder.write("t01/sound.dvc", demogen::audioTrack({{3, "SE_A.aif"}}).b);
+    folder.write("t01/t01.bln",
+                 demogen::balloonFileOf({}, {{5, 24, cDemoFade::kOUT}},
+                                        {demogen::balloonRecordOf(0, 40, "BLN_A", 10.0f, 20.0f)})
+                     .b);
+    demogen::ContentsSpec tracks;
+    tracks.camera = "cam.dcm";
+    tracks.layouts = {"glare.dvl", "glare.dvl"};
+    tracks.voice = "voice.dvc";
+    folder.write("t01/t01.dsc", demogen::contentsFileOf(tracks).b);
+    // Two people (no preloader holds them), the effects and nothing else.
+    demogen::ContentsSpec people;
+    people.camera = "cam.dcm";
+    people.people = {{"RIVAL_A", "a.dan", "a.dsh"}, {"RIVAL_B", "b.dan", "b.dsh"}};
+    people.music = "sound.dvc";
+    folder.write("t01/people.dsc", demogen::contentsFileOf(people).b);
+
+    cSettingFile profile;
+    const std::string text = "[ Common ]\nDemoPath = " + folder.root
+                             + "\nVoicePath = VC_\nBGMSEPath = SE_\n"
+                               "[ Tracks ]\nDir = t01\nContent = t01.dsc\nBalloon = t01.bln\n"
+                               "[ People ]\nDir = t01\nContent = people.dsc\n"
+                               "[ Missing ]\nDir = t02\nContent = none.dsc\n";
+    profile.loadFromMemory(text.data(), text.size());
+    cDemoDatabase::loadProfile(profile);
+
+    const struct
+    {
+        const char* name;
+        int32_t scene;
+        std::vector<int32_t> steps;
+        int32_t frames;
+        size_t people, layouts, balloons;
+    } loads[] = {
+        // Camera, light, no people (3 skips to 5), no extra objects (6 takes one call), two
+        // layout effects (8 one a call), car, balloons, the voice's two clips (12 takes four
+        // calls), no music.
+        {"tracks",
+         cDemoDatabase::getSceneInfoHandle("Tracks"),
+         {1, 2, 3, 5, 6, 7, 8, 8, 9, 10, 11, 12, 12, 12, 12, 13, 15},
+         70,
+         0,
+         2,
+         1},
+        // Two calls a person; no voice (11 skips to 13); the music's one clip.
+        {"people",
+         cDemoDatabase::getSceneInfoHandle("People"),
+         {1, 2, 3, 4, 4, 4, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14, 14, 14, 15},
+         70,
+         2,
+         0,
+         0},
+        {"an unreadable contents file",
+         cDemoDatabase::getSceneInfoHandle("Missing"),
+         {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 15},
+         0,
+         0,
+         0,
+         0},
+        {"a handle past the table", 99, {1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 13, 15}, 0, 0, 0, 0},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.name);
+        cDemoCut cut;
+        cut.initialize(nullptr, nullptr, 0.0f);
+        // What an earlier load left is unloaded by step 0.
+        CutSpec old;
+        old.cameraFrames = 500;
+        old.layouts = {layoutTrack(500)};
+        cut.setCutPack(cutPackOf(demogen::cutFileOf(old)), false);
+        cut.beginBgLoad(load.scene);
+        EXPECT_EQ(cut.getBgLoadStatus(), cDemoCut::kBG_INIT);
+        EXPECT_EQ(cut.getBgLoadSubMode(), 0);
+        EXPECT_EQ(cut.bgLoad->pack, nullptr);
+        EXPECT_EQ(cut.bgLoad->sceneHandle, load.scene);
+        std::vector<int32_t> steps;
+        std::vector<int32_t> subSteps;
+        for (int i = 0; i < 40 && cut.getBgLoadStatus() != cDemoCut::kBG_END; ++i) {
+            steps.push_back(cut.doBgLoad());
+            subSteps.push_back(cut.getBgLoadSubMode());
+        }
+        EXPECT_EQ(steps, load.steps);
+        if (load.people > 0)
+            EXPECT_EQ(std::vector<int32_t>(subSteps.begin() + 4, subSteps.begin() + 8),
+                      (std::vector<int32_t>{1, 0, 1, 0}))
+                << "the model, then the files of each person";
+        EXPECT_EQ(cut.doBgLoad(), cDemoCut::kBG_END) << "the finished state stays";
+        cut.stopBgLoad();
+        cut.endBgLoad();
+        EXPECT_EQ(cut.getBgLoadStatus(), -1);
+        EXPECT_EQ(cut.getBgLoadSubMode(), -1);
+        cut.activate();
+        EXPECT_EQ(cut.isValid(), load.frames > 0);
+        EXPECT_EQ(cut.getFrameCount(), load.frames);
+        EXPECT_EQ(cut.characters.size(), load.people);
+        EXPECT_EQ(cut.layouts.size(), load.layouts);
+        for (const auto& layout : cut.layouts)
+            EXPECT_TRUE(layout->isValid());
+        EXPECT_EQ(cut.balloons.balloons.size(), load.balloons);
+        EXPECT_EQ(cut.balloons.fades.size(), load.balloons);
+        cut.play(1);
+        cut.terminate();
+    }
+
+    // The players' clips carry the profile's prefixes.
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, 0.0f);
+    const int32_t scenes[2] = {cDemoDatabase::getSceneInfoHandle("Tracks"),
+                               cDemoDatabase::getSceneInfoHandle("People")};
+    cut.beginBgLoad(scenes[0]);
+    while (cut.doBgLoad() != cDemoCut::kBG_END) {
+    }
+    cut.endBgLoad();
+    ASSERT_EQ(cut.voicePlayer.sounds.size(), 2u);
+    EXPECT_STREQ(cut.voicePlayer.sounds[1]->cueName, "VC_V_B02");
+    EXPECT_TRUE(cut.musicPlayer.sounds.empty());
+    cut.beginBgLoad(scenes[1]);
+    while (cut.doBgLoad() != cDemoCut::kBG_END) {
+    }
+    cut.endBgLoad();
+    EXPECT_TRUE(cut.voicePlayer.sounds.empty());
+    ASSERT_EQ(cut.musicPlayer.sounds.size(), 1u);
+    EXPECT_STREQ(cut.musicPlayer.sounds[0]->cueName, "SE_SE_A");
+    EXPECT_TRUE(cut.balloons.balloons.empty()) << "the scene names no balloon file";
+    cut.terminate();
+    cDemoDatabase::unloadProfile();
+}
+
+TEST(DemoCutTest, ABalloonUpdateReachesTheCutsBalloonFile)
+{
+    cDemoCut cut;
+    cut.initialize(nullptr, nullptr, 0.0f);
+    ASSERT_TRUE(cut.balloons.create(
+        demogen::balloonFileOf({}, {}, {demogen::balloonRecordOf(0, 40, "BLN_A", 10.0f, 20.0f)})
+            .b));
+    cDemoCut::BALLOON_UPDATE update{};
+    const DemoBytes moved = demogen::balloonRecordOf(3, 9, "BLN_B", 70.0f, 80.0f);
+    std::memcpy(update.balloon, moved.b.data(), sizeof update.balloon);
+    update.index = 0;
+    ASSERT_TRUE(cut.updateBalloon(update));
+    ASSERT_EQ(cut.balloons.balloons.size(), 1u);
+    EXPECT_EQ(cut.balloons.balloons[0]->getStartFrame(), 3);
+    EXPECT_STREQ(cut.balloons.balloons[0]->pictureName(), "BLN_B");
+    const std::vector<uint8_t> before = cut.balloons.file;
+    for (int32_t index : {-1, 1}) {
+        update.index = index;
+        EXPECT_FALSE(cut.updateBalloon(update)) << index;
+        EXPECT_EQ(cut.balloons.file, before) << index;
+    }
+    cut.destroyBalloon();
+    update.index = 0;
+    EXPECT_FALSE(cut.updateBalloon(update)) << "no balloon file";
+    cut.terminate();
 }
 
 TEST(DemoCutTest, EachCutTakesACameraSlotWhileOneIsFree)

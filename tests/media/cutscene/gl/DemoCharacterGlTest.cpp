@@ -1,13 +1,15 @@
 // A cut's people on the generated cast (tools/scenegen): tracks driving the model tree's nodes,
 // seeks and held last poses, hands, eyes and the misted lens of each frame, the face blend, and
-// the preloader's eight models.
+// the preloader's eight models, and the nodes' axis icons read back.
 #include "tests/render/gl/RenderGlSupport.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/cPrimitive.h"
 #include "engine/scene/node/sNode.h"
 #include "engine/scene/node/sTree.h"
 #include "media/cutscene/cDemoCharacter.h"
@@ -255,6 +257,101 @@ TEST_F(DemoCharacterGlTest, PreloaderHoldsEightModelsByNameAndLendsThem)
     EXPECT_EQ(preloader.get("P0"), nullptr);
     EXPECT_EQ(preloader.count(), 0);
     EXPECT_EQ(scene.getCharacters().size(), 0u);
+    scene.destroy();
+}
+
+bool colourAround(const _sCamera& camera, const _sSerial::_sVector3d& p, uint32_t colour)
+{
+    return gltest::colourAroundThrough(camera, p, colour, 8);
+}
+
+TEST_F(DemoCharacterGlTest, IconsMarkTheNodesAxesInTheMainFrame)
+{
+    CastFolder folder;
+    ASSERT_TRUE(folder.cast.ok);
+    cRivalScene scene;
+    scene.initialize(folder.cast.settings.c_str());
+    cDemoCharacter c;
+    ASSERT_TRUE(c.initialize(&scene, "CAST00"));
+    const DemoBytes track = castTrack(6);
+    const DemoBytes face = castShape(6);
+    ASSERT_TRUE(c.loadAnimation(track.b.data(), track.b.size(), face.b.data(), face.b.size()));
+    c.update(3, 0.0f);
+    cPrimitive::initialize();
+    _sTree* tree = c.model->getTree();
+    const _sSerial::_sMatrix34& head =
+        static_cast<_sSceneNode*>(tree->getNodeByName("head"))->getWorldMatrix();
+    const _sSerial::_sVector3d at = head.transformPoint({0.0f, 0.0f, 0.0f});
+    // Close and from aside, so that all three axes show as lines (0.1 long: some 30 pixels).
+    camera.vEye = {at.x + 0.12f, at.y + 0.15f, at.z + 0.3f};
+    camera.vTarget = at;
+    camera.vUp = {0.0f, 1.0f, 0.0f};
+    camera.setLookAt();
+    camera.setPerspective(1.0471976f, 1.0f, 0.05f, 10.0f);
+
+    frame.beginPacketList();
+    c.drawIcon("nothing");
+    EXPECT_EQ(frame.getPacketNumber(), 0u) << "no node of that name";
+    c.drawIcon("head");
+    EXPECT_EQ(frame.getPacketNumber(), 3u) << "one line an axis";
+    gltest::drawPhase();
+    const struct
+    {
+        const char* name;
+        _sSerial::_sVector3d middle, beyond;
+        uint32_t colour;
+    } axes[] = {{"x", {0.05f, 0.0f, 0.0f}, {0.14f, 0.0f, 0.0f}, 0xFFFF0000u},
+                {"y", {0.0f, 0.05f, 0.0f}, {0.0f, 0.14f, 0.0f}, 0xFF00FF00u},
+                {"z", {0.0f, 0.0f, 0.05f}, {0.0f, 0.0f, 0.14f}, 0xFF0000FFu}};
+    for (const auto& axis : axes) {
+        EXPECT_TRUE(colourAround(camera, head.transformPoint(axis.middle), axis.colour))
+            << axis.name << " axis halfway along";
+        EXPECT_FALSE(colourAround(camera, head.transformPoint(axis.beyond), axis.colour))
+            << axis.name << " axis ends at 0.1";
+    }
+
+    // Every scene node of the tree, in the tree's order, gets its three lines from its place
+    // to 0.1 along each of its axes.
+    std::vector<const _sSerial::_sMatrix34*> places;
+    for (const _sNode* n = tree->getRoot(); n != nullptr; n = n->getNext()) {
+        if (n->isType(_sNode::kTYPE_SCENE_NODE))
+            places.push_back(&static_cast<const _sSceneNode*>(n)->getWorldMatrix());
+    }
+    ASSERT_GT(places.size(), 1u);
+    frame.beginPacketList();
+    c.drawIcons();
+    ASSERT_EQ(frame.getPacketNumber(), 3 * places.size());
+    const uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (size_t k = 0; k < places.size(); ++k) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const scenePacket* p = frame.getPacketList()[3 * k + size_t(axis)];
+            ASSERT_EQ(p->ulVertexCount, 2u);
+            EXPECT_EQ(p->pAttribute->Color.color, colours[axis]);
+            const float* v = static_cast<const float*>(p->pVertexData);
+            _sSerial::_sVector3d tipLocal{0.0f, 0.0f, 0.0f};
+            (axis == 0 ? tipLocal.x : axis == 1 ? tipLocal.y : tipLocal.z) = 0.1f;
+            const _sSerial::_sVector3d from = places[k]->transformPoint({0.0f, 0.0f, 0.0f});
+            const _sSerial::_sVector3d tip = places[k]->transformPoint(tipLocal);
+            EXPECT_NEAR(v[0], from.x, 1e-5f) << "node " << k;
+            EXPECT_NEAR(v[1], from.y, 1e-5f) << "node " << k;
+            EXPECT_NEAR(v[2], from.z, 1e-5f) << "node " << k;
+            EXPECT_NEAR(v[3], tip.x, 1e-5f) << "node " << k << " axis " << axis;
+            EXPECT_NEAR(v[4], tip.y, 1e-5f) << "node " << k << " axis " << axis;
+            EXPECT_NEAR(v[5], tip.z, 1e-5f) << "node " << k << " axis " << axis;
+        }
+    }
+    gltest::drawPhase();
+
+    // Without the shared drawer or a model nothing is queued.
+    cPrimitive::terminate();
+    frame.beginPacketList();
+    c.drawIcons();
+    c.drawIcon("head");
+    EXPECT_EQ(frame.getPacketNumber(), 0u);
+    cDemoCharacter empty;
+    empty.drawIcons();
+    empty.drawIcon("head");
+    c.terminate();
     scene.destroy();
 }
 

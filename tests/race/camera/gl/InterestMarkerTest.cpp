@@ -18,7 +18,6 @@ namespace race_camera_gl {
 namespace {
 
 using _sSerial::_sVector3d;
-using gltest::colourNear;
 
 constexpr uint32_t kBackground = 0xFF000000u;
 constexpr uint32_t kMAIN = 12;
@@ -40,22 +39,9 @@ protected:
         endFrame();
     }
 
-    // Whether the pixel of p, or one next to it (a one-pixel line may fall beside the rounded
-    // pixel), has the colour.
     bool colourAround(const _sVector3d& p, uint32_t colour)
     {
-        const _sSerial::_sVector3d v = m_frame.camera.mView.transformPoint(p);
-        const auto& m = m_frame.camera.mProjection.m;
-        const float w = m[3][0] * v.x + m[3][1] * v.y + m[3][2] * v.z + m[3][3];
-        const float x = (m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z + m[0][3]) / w;
-        const float y = (m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z + m[1][3]) / w;
-        const int px = int((x + 1.0f) * 0.5f * gltest::kWindowWidth);
-        const int py = int((y + 1.0f) * 0.5f * gltest::kWindowHeight);
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (colourNear(gltest::readPixel(px + dx, py + dy), colour))
-                    return true;
-        return false;
+        return gltest::colourAroundThrough(m_frame.camera, p, colour);
     }
 };
 
