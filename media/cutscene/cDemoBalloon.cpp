@@ -90,6 +90,11 @@ int32_t cDemoBalloon::getEndFrame() const
     return wordAt(record, 4);
 }
 
+bool cDemoBalloon::isMirrored() const
+{
+    return record != nullptr && (uint32_t(wordAt(record, 168)) & 1u) != 0;
+}
+
 int32_t cDemoBalloon::charCount() const
 {
     return wordAt(record, 8);

@@ -135,6 +135,8 @@ public:
     }
     int32_t getStartFrame() const;
     int32_t getEndFrame() const;
+    // Bit 0 of the record's flags: the picture is drawn as it stands, not flipped.
+    bool isMirrored() const;
     // Steps the shake like a draw and returns where the balloon shows; false outside its frames.
     bool place(PLACEMENT* out);
     // Puts the characters that have appeared by the placement's frame with the balloon font

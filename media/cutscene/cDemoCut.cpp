@@ -928,9 +928,9 @@ void cDemoCut::draw()
     drawBalloons(screen);
     for (auto& m : extraModels)
         m->draw(world);
-    car.draw();
     for (auto& l : layouts)
         l->draw(screen);
+    car.draw();
     drawEffect();
     voicePlayer.draw();
 }
@@ -952,15 +952,20 @@ void cDemoCut::drawBalloons(_sSceneManager* screen)
         const float cx = at.x + 0.5f * w, cy = at.y + 0.5f * h;
         const float hw = 0.5f * w * at.scale, hh = 0.5f * h * at.scale;
         const float alpha = at.alpha < 0.0f ? 0.0f : at.alpha > 1.0f ? 1.0f : at.alpha;
+        // The pictures are drawn for text that runs right to left: flipped, unless the record
+        // says they stand as drawn. Tinted by the light's balloon colour.
+        const float left = balloon->isMirrored() ? 0.0f : 1.0f;
+        const uint32_t tint = cDemoDatabase::balloonColor;
         cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
         cPrimitive::setSortGroup(1);
         cPrimitive::enableAlphaBlend(true);
         cPrimitive::setTexture(balloon->texture);
-        cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, uint8_t(alpha * 255.0f)));
-        cPrimitive::setVertex(cx - hw, cy - hh, kBALLOON_DEPTH, 0.0f, 0.0f);
-        cPrimitive::setVertex(cx + hw, cy - hh, kBALLOON_DEPTH, 1.0f, 0.0f);
-        cPrimitive::setVertex(cx - hw, cy + hh, kBALLOON_DEPTH, 0.0f, 1.0f);
-        cPrimitive::setVertex(cx + hw, cy + hh, kBALLOON_DEPTH, 1.0f, 1.0f);
+        cPrimitive::setColor(_sSerial::_sColor8(uint8_t(tint >> 16), uint8_t(tint >> 8),
+                                                uint8_t(tint), uint8_t(alpha * 255.0f)));
+        cPrimitive::setVertex(cx - hw, cy - hh, kBALLOON_DEPTH, left, 0.0f);
+        cPrimitive::setVertex(cx + hw, cy - hh, kBALLOON_DEPTH, 1.0f - left, 0.0f);
+        cPrimitive::setVertex(cx - hw, cy + hh, kBALLOON_DEPTH, left, 1.0f);
+        cPrimitive::setVertex(cx + hw, cy + hh, kBALLOON_DEPTH, 1.0f - left, 1.0f);
         cPrimitive::end(screen);
     }
     // The glyphs go after the pictures, so the ink lies over them.

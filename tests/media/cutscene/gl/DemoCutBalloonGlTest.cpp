@@ -107,4 +107,41 @@ TEST_F(DemoCutBalloonGl, TheBalloonShowsWhereItsRecordPutsItAndMovesWithAnUpdate
     cut.terminate();
 }
 
+// The picture's texels: its left half magenta, its right half green, so the flip shows.
+TEST_F(DemoCutBalloonGl, ThePictureIsFlippedUnlessMirroredAndTintedByTheBalloonColour)
+{
+    auto* texels = static_cast<uint32_t*>(picture->lockImage(nullptr, 0));
+    ASSERT_NE(texels, nullptr);
+    for (int i = 0; i < 32 * 32; ++i)
+        texels[i] = i % 32 < 16 ? kPICTURE : 0xFF00FF00u;
+    picture->unlockImage(0);
+    const uint32_t savedColour = cDemoDatabase::balloonColor;
+    cDemoDatabase::balloonColor = cDemoDatabase::balloonColorTbl[0]; // blue 240
+
+    const struct
+    {
+        const char* name;
+        uint32_t flags;
+        uint32_t left, right; // on screen, tinted
+    } cases[] = {
+        {"as the text runs, right to left", 0u, 0xFF00FF00u, 0xFFFF00F0u},
+        {"mirrored: as drawn", 1u, 0xFFFF00F0u, 0xFF00FF00u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cDemoCut cut;
+        cut.initialize(nullptr, nullptr, 0.0f);
+        DemoBytes record = demogen::balloonRecordOf(0, 40, "BLN_A", 20.0f, 30.0f);
+        std::memcpy(record.b.data() + 168, &c.flags, sizeof c.flags);
+        ASSERT_TRUE(cut.balloons.create(demogen::balloonFileOf({}, {}, {record}).b));
+        show(cut, 5);
+        EXPECT_TRUE(colourNear(readPixelTopLeft(26, 46), c.left, 3))
+            << std::hex << readPixelTopLeft(26, 46);
+        EXPECT_TRUE(colourNear(readPixelTopLeft(46, 46), c.right, 3))
+            << std::hex << readPixelTopLeft(46, 46);
+        cut.terminate();
+    }
+    cDemoDatabase::balloonColor = savedColour;
+}
+
 } // namespace

@@ -82,6 +82,8 @@ DemoBytes glareTrack()
 
 // The balloon picture: a 32-pixel magenta square, loaded as a scene's texture.
 constexpr uint32_t kBALLOON_COLOUR = 0xFFFF00FFu;
+// As it shows: tinted by the course light's balloon colour, blue 240.
+constexpr uint32_t kBALLOON_SHOWN = 0xFFFF00F0u;
 _sSerial::_sSceneDatabase* balloonPicture()
 {
     scenegen::SceneSpec spec;
@@ -736,7 +738,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_GE(longestRun, 32) << "a streak runs down half the picture or more";
     EXPECT_GT(pictureLit, 100) << "the picture shows between the bars";
     EXPECT_EQ(barDark, barRows) << "black letterbox bars";
-    EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_COLOUR, 8)) << std::hex << balloonPixel;
+    EXPECT_TRUE(gltest::colourNear(balloonPixel, kBALLOON_SHOWN, 8)) << std::hex << balloonPixel;
     EXPECT_FALSE(gltest::colourNear(outsideBalloon, kBALLOON_COLOUR, 60));
     // The balloon's text in black ink on its picture, each character from its appear frame:
     // none before frame 10, the first from 10, the second from 30.
@@ -744,7 +746,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     for (const Ink& ink : inks) {
         const bool first = ink.frame >= 11, second = ink.frame >= 31;
         const bool unsure = ink.frame == 10 || ink.frame == 30; // the frame a character comes
-        EXPECT_TRUE(gltest::colourNear(ink.beside, kBALLOON_COLOUR, 16))
+        EXPECT_TRUE(gltest::colourNear(ink.beside, kBALLOON_SHOWN, 16))
             << "frame " << ink.frame << std::hex << " " << ink.beside;
         if (ink.frame < 10 || first) {
             EXPECT_EQ(luminance(ink.first) <= 12, first)
@@ -755,7 +757,7 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
                 << "frame " << ink.frame << std::hex << " " << ink.second;
         }
         if (!second && !unsure) {
-            EXPECT_TRUE(gltest::colourNear(ink.second, kBALLOON_COLOUR, 16))
+            EXPECT_TRUE(gltest::colourNear(ink.second, kBALLOON_SHOWN, 16))
                 << "frame " << ink.frame << std::hex << " " << ink.second;
         }
     }
