@@ -124,6 +124,12 @@ private:
     bool pastTransferLimit(int64_t startMs) const;
     // The socket ready for `events` within the time-out; false on a time-out or a failed wait.
     bool transferReady(short events) const;
+    // Moves bytes `done` up to `total` a turn each time the socket is ready for `events`, within
+    // both limits above: `move(done)` moves what it can and gives the count, 0 when the peer has
+    // closed, or < 0 with errno (EAGAIN and EINTR try again). 0 when all moved, or when the peer
+    // closed and `closeEnds`; -1 otherwise.
+    template <typename Move>
+    int transfer(short events, int32_t total, int32_t& done, bool closeEnds, Move move);
 
     uint16_t m_usPort = 80;
     int32_t m_nTimeOut = 30;

@@ -221,16 +221,34 @@ void cDemoVelotra::draw(_sSceneManager* screen)
 
 namespace {
 
-// The picture between the letterbox bars.
-struct Band
+// One alpha-blended quad over the picture between the letterbox bars, on sort group 0: added to
+// what is below when `added`, textured over the texture's whole extent when there is one.
+void drawPictureBand(_sSceneManager* screen, _sSerial::_sTexture* texture, _sSerial::_sColor8 color,
+                     bool added)
 {
-    float w, top, bottom;
-};
-Band pictureBand()
-{
-    const float h = float(_sSystem::ulWindowSizeY);
-    return {float(_sSystem::ulWindowSizeX), cDemoDatabase::trimLineWidth,
-            h - cDemoDatabase::trimLineWidth};
+    const float w = float(_sSystem::ulWindowSizeX);
+    const float top = cDemoDatabase::trimLineWidth;
+    const float bottom = float(_sSystem::ulWindowSizeY) - cDemoDatabase::trimLineWidth;
+    cPrimitive::begin(texture != nullptr ? cPrimitive::kPRIMITIVE_TEXTURED_2D
+                                         : cPrimitive::kPRIMITIVE_POLYGON_2D);
+    cPrimitive::setSortGroup(0);
+    cPrimitive::enableAlphaBlend(true);
+    if (added)
+        cPrimitive::setBlendMode(_sAttribute::kBLEND_ADD);
+    if (texture != nullptr)
+        cPrimitive::setTexture(texture);
+    cPrimitive::setColor(color);
+    // Corners in strip order, each with its texture coordinate.
+    static constexpr float kCORNERS[4][2] = {
+        {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+    for (const auto& c : kCORNERS) {
+        const float x = c[0] * w, y = c[1] == 0.0f ? top : bottom;
+        if (texture != nullptr)
+            cPrimitive::setVertex(x, y, 1.0f, c[0], c[1]);
+        else
+            cPrimitive::setVertex(x, y, 1.0f);
+    }
+    cPrimitive::end(screen);
 }
 
 } // namespace
@@ -239,35 +257,17 @@ void cDemoVelotra::drawWash(_sSceneManager* screen, int32_t alpha)
 {
     if (screen == nullptr || cPrimitive::pInstance == nullptr)
         return;
-    const Band b = pictureBand();
-    cPrimitive::begin(cPrimitive::kPRIMITIVE_POLYGON_2D);
-    cPrimitive::setSortGroup(0);
-    cPrimitive::enableAlphaBlend(true);
     // Added, so that the flash brightens a bright picture too and several glares add up.
-    cPrimitive::setBlendMode(_sAttribute::kBLEND_ADD);
-    cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, uint8_t(std::clamp(alpha, 0, 255))));
-    cPrimitive::setVertex(0.0f, b.top, 1.0f);
-    cPrimitive::setVertex(b.w, b.top, 1.0f);
-    cPrimitive::setVertex(0.0f, b.bottom, 1.0f);
-    cPrimitive::setVertex(b.w, b.bottom, 1.0f);
-    cPrimitive::end(screen);
+    drawPictureBand(screen, nullptr,
+                    _sSerial::_sColor8(255, 255, 255, uint8_t(std::clamp(alpha, 0, 255))), true);
 }
 
 void cDemoVelotra::drawLines(_sSceneManager* screen)
 {
     if (screen == nullptr || cPrimitive::pInstance == nullptr || cDemoDatabase::pTexShuchu == nullptr)
         return;
-    const Band b = pictureBand();
-    cPrimitive::begin(cPrimitive::kPRIMITIVE_TEXTURED_2D);
-    cPrimitive::setSortGroup(0);
-    cPrimitive::enableAlphaBlend(true);
-    cPrimitive::setTexture(cDemoDatabase::pTexShuchu);
-    cPrimitive::setColor(_sSerial::_sColor8(255, 255, 255, cDemoVelotraShuchu::kALPHA));
-    cPrimitive::setVertex(0.0f, b.top, 1.0f, 0.0f, 0.0f);
-    cPrimitive::setVertex(b.w, b.top, 1.0f, 1.0f, 0.0f);
-    cPrimitive::setVertex(0.0f, b.bottom, 1.0f, 0.0f, 1.0f);
-    cPrimitive::setVertex(b.w, b.bottom, 1.0f, 1.0f, 1.0f);
-    cPrimitive::end(screen);
+    drawPictureBand(screen, cDemoDatabase::pTexShuchu,
+                    _sSerial::_sColor8(255, 255, 255, cDemoVelotraShuchu::kALPHA), false);
 }
 
 void cDemoVelotra::unload()

@@ -8,12 +8,6 @@
 cGhostCharacter::cGhostCharacter() : cReplayCharacterBase(KIND_GHOST)
 {
     currentCar.init();
-    stickerData.init();
-}
-
-cGhostCharacter::~cGhostCharacter()
-{
-    destoryUserTeamSticker();
 }
 
 void cGhostCharacter::createUserTeamSticker(const cUserTeamStickerData* design)
@@ -23,23 +17,7 @@ void cGhostCharacter::createUserTeamSticker(const cUserTeamStickerData* design)
         return;
     std::memcpy(static_cast<void*>(&stickerData), design, cUserTeamStickerData::kDESIGN_SIZE);
     stickerData.texture = nullptr;
-    if (!stickerData.hasLayout())
-        return;
-    teamSticker = new cUserTeamSticker;
-    teamSticker->setup(&stickerData);
-}
-
-void cGhostCharacter::destoryUserTeamSticker()
-{
-    if (teamSticker != nullptr)
-        teamSticker->destroy();
-    delete teamSticker;
-    teamSticker = nullptr;
-}
-
-_sSerial::_sTexture* cGhostCharacter::getTeamStickerTexture()
-{
-    return teamSticker != nullptr ? stickerData.texture : nullptr;
+    cReplayCharacterBase::createUserTeamSticker();
 }
 
 void cGhostCharacter::setPlayerInfo(const PLAYERINFO* info)

@@ -3,12 +3,11 @@
 // kept them (its 172-byte player information record). Every text is copied out of the record
 // terminated, so that a record whose fields fill their whole width still reads safely. Without a
 // record every getter answers 0 or null, and the versus win count -1. The driver's team sticker
-// is made from the recording's design and owned by the character.
+// is made from a copy of the recording's design.
 #include <cstdint>
 
 #include "carmodel/spec/cCarSpec.h"
 #include "player/cReplayCharacterBase.h"
-#include "player/cUserTeamStickerData.h"
 
 struct PLAYERINFO;
 
@@ -20,20 +19,14 @@ public:
     cCarSpec currentCar;
     const PLAYERINFO* playerInfo = nullptr; // inside the recording, not owned
     _sSerial::_sTexture* avatarTexture = nullptr; // the recording's, not owned
-    cUserTeamStickerData stickerData;                // a copy of the recording's design
-    cUserTeamSticker* teamSticker = nullptr;         // owned, null without a design
 
     cGhostCharacter();
-    ~cGhostCharacter() override;
-    cGhostCharacter(const cGhostCharacter&) = delete;
-    cGhostCharacter& operator=(const cGhostCharacter&) = delete;
 
     // Takes the record (null: none) and copies its texts.
     void setPlayerInfo(const PLAYERINFO* info);
     // Replaces the team sticker by one made from a copy of the design (none without a layout or
     // without a design).
     void createUserTeamSticker(const cUserTeamStickerData* design);
-    void destoryUserTeamSticker();
 
     uint32_t getCharaID() override { return kCHARA_ID; }
     cCarSpec* getCurrentCar() override { return &currentCar; }
@@ -48,7 +41,6 @@ public:
     int32_t getNetContinuousWinningCount() override { return 0; }
     int32_t getVSContinuousWinningCount() override;
     _sSerial::_sTexture* getAvatarTexture() override { return avatarTexture; }
-    _sSerial::_sTexture* getTeamStickerTexture() override;
 
 private:
     // The record's texts, terminated: home area, shop, name, team, class, comment.

@@ -17,7 +17,6 @@ cLiveCharacter::cLiveCharacter(const cLiveCharaInfo& info) : cReplayCharacterBas
     copyRecordText(comment, record.comment);
     hasPrefName = record.prefecture != kNO_HOME_AREA
                   && cPrefNameDB::getName(record.prefecture, prefName, sizeof prefName);
-    stickerData.init();
     static_assert(cUserTeamStickerData::kDESIGN_SIZE <= sizeof record.sticker);
     std::memcpy(static_cast<void*>(&stickerData), record.sticker, cUserTeamStickerData::kDESIGN_SIZE);
     stickerData.texture = nullptr;
@@ -25,7 +24,6 @@ cLiveCharacter::cLiveCharacter(const cLiveCharaInfo& info) : cReplayCharacterBas
 
 cLiveCharacter::~cLiveCharacter()
 {
-    destoryUserTeamSticker();
     destroyAvatarTexture();
 }
 
@@ -48,28 +46,6 @@ void cLiveCharacter::destroyAvatarTexture()
 {
     avatar::destroyTexture(avatarTexture);
     avatarTexture = nullptr;
-}
-
-void cLiveCharacter::createUserTeamSticker()
-{
-    destoryUserTeamSticker();
-    if (!stickerData.hasLayout())
-        return;
-    teamSticker = new cUserTeamSticker;
-    teamSticker->setup(&stickerData);
-}
-
-void cLiveCharacter::destoryUserTeamSticker()
-{
-    if (teamSticker != nullptr)
-        teamSticker->destroy();
-    delete teamSticker;
-    teamSticker = nullptr;
-}
-
-_sSerial::_sTexture* cLiveCharacter::getTeamStickerTexture()
-{
-    return teamSticker != nullptr ? stickerData.texture : nullptr;
 }
 
 const char* cLiveCharacter::getPrefName()

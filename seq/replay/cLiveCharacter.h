@@ -7,7 +7,6 @@
 
 #include "net/sHostStatus.h"
 #include "player/cReplayCharacterBase.h"
-#include "player/cUserTeamStickerData.h"
 
 class cLiveCharacter : public cReplayCharacterBase
 {
@@ -17,21 +16,14 @@ public:
 
     cLiveCharaInfo record;
     _sSerial::_sTexture* avatarTexture = nullptr; // owned, null without avatar parts
-    cUserTeamStickerData stickerData;                // the record's design
-    cUserTeamSticker* teamSticker = nullptr;         // owned, null without a design
 
     explicit cLiveCharacter(const cLiveCharaInfo& info);
     ~cLiveCharacter() override;
-    cLiveCharacter(const cLiveCharacter&) = delete;
-    cLiveCharacter& operator=(const cLiveCharacter&) = delete;
 
     // Replaces the avatar texture by one built from the record's type and part ids; none when
     // the first part id is 0. Ids that name no item are refused as no part.
     void createAvatarTexture();
     void destroyAvatarTexture();
-    // Replaces the team sticker by one made from the record's design (none without a layout).
-    void createUserTeamSticker();
-    void destoryUserTeamSticker();
 
     uint32_t getCharaID() override { return kCHARA_ID; }
     cCarSpec* getCurrentCar() override { return &record.car; }
@@ -46,7 +38,6 @@ public:
     int32_t getNetContinuousWinningCount() override { return record.onlineStreak; }
     int32_t getVSContinuousWinningCount() override { return record.storeStreak; }
     _sSerial::_sTexture* getAvatarTexture() override { return avatarTexture; }
-    _sSerial::_sTexture* getTeamStickerTexture() override;
 
 private:
     char name[33] = {};

@@ -467,6 +467,18 @@ Audio::~Audio()
     soundkit::test::reset();
 }
 
+ModeSession::ModeSession(int32_t sessionMode)
+    : _session(std::make_unique<cGameSession>()), _previous(cGameSession::_pInstance)
+{
+    _session->setMode(cGameSession::SESSION_MODE(sessionMode));
+    cGameSession::_pInstance = _session.get();
+}
+
+ModeSession::~ModeSession()
+{
+    cGameSession::_pInstance = _previous;
+}
+
 std::string Audio::effectName(int32_t cue)
 {
     const int32_t count = int32_t(sizeof(kCAR_SOUND_CUES) / sizeof(kCAR_SOUND_CUES[0]));

@@ -177,6 +177,23 @@ public:
     int32_t playMode = 2;
 };
 
+// A game session of a mode made the current one for the scope, the one before put back after:
+// the physics car reads its mode's catch-up and wall scrub, the rival its race through it.
+class ModeSession
+{
+public:
+    explicit ModeSession(int32_t sessionMode);
+    ~ModeSession();
+    ModeSession(const ModeSession&) = delete;
+    ModeSession& operator=(const ModeSession&) = delete;
+
+    cGameSession& session() { return *_session; }
+
+private:
+    std::unique_ptr<cGameSession> _session;
+    cGameSession* _previous;
+};
+
 // The byte form of a trace, for comparisons.
 std::string traceBytes(const std::vector<TraceRow>& rows);
 

@@ -109,22 +109,6 @@ std::string shown(const std::string& name, const std::string& token)
     return text;
 }
 
-// A race's session for the run: the rival finds its id and tables through the session's race,
-// the physics car its session's top-speed offsets and its mode's wall scrub.
-struct Session
-{
-    cGameSession session;
-    cGameSession* previous = cGameSession::_pInstance;
-    explicit Session(cGameSession::SESSION_MODE mode)
-    {
-        session.setMode(mode);
-        cGameSession::_pInstance = &session;
-    }
-    ~Session() { cGameSession::_pInstance = previous; }
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
-};
-
 std::vector<std::string> header(const char* what)
 {
     return {
@@ -152,7 +136,7 @@ void countdown(Rig& rig, int slots)
 std::vector<std::string> runLap()
 {
     std::vector<std::string> lines = header("the scripted lap");
-    const Session story(cGameSession::SESSION_MODE_STORY);
+    const ModeSession story(cGameSession::SESSION_MODE_STORY);
     Rig rig(kCIRCUIT, 0, {{kTEST_CAR}, {kOTHER_CAR, 0, CAR_DRIVE_PLAYER, kRIVAL}});
     countdown(rig, 2);
     ScriptedDriver driver;
@@ -183,7 +167,7 @@ std::vector<std::string> runLap()
 std::vector<std::string> runSlide()
 {
     std::vector<std::string> lines = header("the slide from a flying start onto a jogged guide path");
-    const Session story(cGameSession::SESSION_MODE_STORY);
+    const ModeSession story(cGameSession::SESSION_MODE_STORY);
     Rig rig(kCIRCUIT, 0, {{kTEST_CAR}});
     for (int first : kJOG_FIRST)
         jog(rig.car(0)._pPath, first);
@@ -210,7 +194,7 @@ std::vector<std::string> runSlide()
 std::vector<std::string> runVersus()
 {
     std::vector<std::string> lines = header("the store versus race of two physics cars");
-    const Session versus(cGameSession::SESSION_MODE_STORE_VERSUS);
+    const ModeSession versus(cGameSession::SESSION_MODE_STORE_VERSUS);
     Rig rig(kCIRCUIT, 0, {{kTEST_CAR, 0, CAR_DRIVE_PLAYER}, {kOTHER_CAR, 0, CAR_DRIVE_PATH}});
     countdown(rig, 2);
     ScriptedDriver driver;

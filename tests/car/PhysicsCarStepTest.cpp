@@ -385,6 +385,98 @@ TEST_F(PhysicsCarStep, BrakeDragAndSlideMakeTheSpeedLoss)
     }
 }
 
+// In the versus modes a slide past 7, with the race difference (clamped to -200..0) above -60,
+// sets the catch-up factor back to 1 for the step's motion; otherwise the factor keeps the value
+// the catch-up step eased it to. With no race the catch-up is off and eases toward 1.
+TEST_F(PhysicsCarStep, ASlidePastSevenTakesTheCatchUpBackToOneInAVersusRace)
+{
+    struct Case
+    {
+        const char* name;
+        float slide, difference;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"just_past_seven", 7.01f, 0.0f, true},
+        {"just_under_seven", 6.99f, 0.0f, false},
+        {"at_seven", 7.0f, 0.0f, false},
+        {"ahead_counts_as_level", 7.01f, 40.0f, true},
+        {"behind_less_than_60", 7.01f, -59.0f, true},
+        {"behind_more_than_60", 7.01f, -61.0f, false},
+    };
+    constexpr float kBEFORE = 1.3f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepBench bench({255, 0, 0});
+        const ModeSession versus(cGameSession::SESSION_MODE_STORE_VERSUS);
+        sCarPhysics& p = bench.p();
+        cTolvaCar& car = bench.rig.car();
+        const int cd = cdIndex(car.getCourseDirection());
+        p.slide = c.slide;
+        p.slideMemory = 0.0f;
+        p.raceDifference = c.difference;
+        p.wallFrames = 0;
+        p.catchUp = kBEFORE;
+        bench.step();
+        ASSERT_FALSE(p.catchUpActive) << "no race, no catch-up";
+        const float rate = p.course == 0 ? 0.01f * 0.18f : 0.01f * 0.12f;
+        const float eased =
+            kBEFORE + (1.0f - kBEFORE) * rate * car.getCatchUpScale(1) * Boost_acc[cd];
+        EXPECT_FLOAT_EQ(p.catchUp, c.reset ? 1.0f : eased);
+    }
+}
+
+// The versus wall scrub's speed loss, s x 32 with s = (|wall push x| + |wall push z|) / 2, is
+// taken only while the car-to-car push (|x| + |z|) stays under 0.0175; outside the versus modes
+// it is taken whatever the push. The scrub builds by s x 50 either way, and a 700th of it is
+// lost the same step.
+TEST_F(PhysicsCarStep, TheVersusWallLossStopsAtACarPushOf0_0175)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t mode;
+        float pushX, pushZ; // the car-to-car push before the step
+        bool wallLoss;
+    };
+    const Case cases[] = {
+        {"versus_no_contact", cGameSession::SESSION_MODE_STORE_VERSUS, 0.0f, 0.0f, true},
+        {"versus_push_just_under", cGameSession::SESSION_MODE_STORE_VERSUS, 0.01f, -0.0074f, true},
+        {"versus_push_just_over", cGameSession::SESSION_MODE_STORE_VERSUS, 0.01f, -0.0076f, false},
+        {"online_push_just_over", cGameSession::SESSION_MODE_ONLINE_BATTLE, -0.0176f, 0.0f, false},
+        {"story_push_over", cGameSession::SESSION_MODE_STORY, 0.01f, -0.0076f, true},
+    };
+    constexpr float kWALL_PUSH = 0.004f; // s = 0.004
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StepBench bench({255, 0, 0});
+        const ModeSession session(c.mode);
+        sCarPhysics& p = bench.p();
+        p.speedLoss = p.scrub = p.slide = p.slideMemory = p.slideRate = 0.0f;
+        p.raceDifference = 0.0f;
+        p.wallFrames = 0;
+        p.wallPush[0] = kWALL_PUSH;
+        p.wallPush[1] = -kWALL_PUSH;
+        p.carPush[0] = c.pushX;
+        p.carPush[1] = c.pushZ;
+        const float speedBefore = p.speed;
+        bench.step();
+        ASSERT_EQ(bench.rig.car().getCornerComplement(), 1.0f)
+            << "no cornering penalty on the straight";
+        ASSERT_FALSE(p.catchUpActive);
+        ASSERT_GE(p.gear, 1);
+        ASSERT_GT(p.speedRatio, 0.1f);
+        const float s = kWALL_PUSH;
+        const float* R = gearsOf(p);
+        const float drive = R[1 + p.gear] * (p.revs / 10000.0f) * p.topSpeed;
+        const float loss = drive + speedBefore - 2.0f * p.speed;
+        const float expected =
+            p.speedRatio * 0.001f + (c.wallLoss ? s * 32.0f : 0.0f) + s * 50.0f / 700.0f;
+        EXPECT_NEAR(loss, expected, 2.0e-5f) << "speed ratio " << p.speedRatio;
+        EXPECT_FLOAT_EQ(p.scrub, s * 50.0f * (1.0f - 1.0f / 700.0f));
+    }
+}
+
 TEST_F(PhysicsCarStep, TheCounterSteerTargetIsSmoothedAndDecays)
 {
     StepBench bench({255, 0, 0});

@@ -303,30 +303,41 @@ bool TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::transferReady(short events) const
     return ready > 0;
 }
 
-int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::SendData()
+template <typename Move>
+int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::transfer(short events, int32_t total, int32_t& done,
+                                                      bool closeEnds, Move move)
 {
-    const size_t length = std::strlen(m_szRequest);
-    if (m_nSocket < 0 || length == 0)
-        return -1;
     const int64_t start = nowMs();
-    size_t sent = 0;
-    while (sent < length) {
-        if (pastTransferLimit(start) || !transferReady(POLLOUT))
+    while (done < total) {
+        if (pastTransferLimit(start) || !transferReady(events))
             return -1;
-        // A peer that has closed shows as an empty peeked read.
-        char peek = 0;
-        if (::recv(m_nSocket, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
-            return -1;
-        const ssize_t n =
-            ::send(m_nSocket, m_szRequest + sent, length - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t n = move(done);
+        if (n == 0)
+            return closeEnds ? 0 : -1;
         if (n < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                 continue;
             return -1;
         }
-        sent += size_t(n);
+        done += int32_t(n);
     }
     return 0;
+}
+
+int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::SendData()
+{
+    const size_t length = std::strlen(m_szRequest);
+    if (m_nSocket < 0 || length == 0)
+        return -1;
+    int32_t sent = 0;
+    return transfer(POLLOUT, int32_t(length), sent, false, [this, length](int32_t from) {
+        // A peer that has closed shows as an empty peeked read.
+        char peek = 0;
+        if (::recv(m_nSocket, &peek, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+            return ssize_t(0);
+        return ::send(m_nSocket, m_szRequest + from, length - size_t(from),
+                      MSG_NOSIGNAL | MSG_DONTWAIT);
+    });
 }
 
 int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ReceiveData()
@@ -334,26 +345,13 @@ int TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::ReceiveData()
     if (m_nSocket < 0)
         return -1;
     m_nReceived = 0;
-    const int64_t start = nowMs();
-    while (m_nReceived < kRECEIVE_BYTES) {
-        if (pastTransferLimit(start) || !transferReady(POLLIN))
-            return -1;
-        const ssize_t n = ::recv(m_nSocket, m_aReceive + m_nReceived,
-                                 size_t(kRECEIVE_BYTES - m_nReceived), MSG_DONTWAIT);
-        if (n == 0) {
-            // Closed by the peer: what came is the answer, as a text when there is room.
-            if (m_nReceived < kRECEIVE_BYTES)
-                m_aReceive[m_nReceived] = 0;
-            return 0;
-        }
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                continue;
-            return -1;
-        }
-        m_nReceived += int32_t(n);
-    }
-    return 0;
+    const int result = transfer(POLLIN, kRECEIVE_BYTES, m_nReceived, true, [this](int32_t from) {
+        return ::recv(m_nSocket, m_aReceive + from, size_t(kRECEIVE_BYTES - from), MSG_DONTWAIT);
+    });
+    // Closed by the peer: what came is the answer, as a text when there is room.
+    if (result == 0 && m_nReceived < kRECEIVE_BYTES)
+        m_aReceive[m_nReceived] = 0;
+    return result;
 }
 
 void TCL_GENERAL_NETWORK_TEST_CONNECT_SERVER::Work()

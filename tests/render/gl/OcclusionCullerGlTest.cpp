@@ -114,15 +114,7 @@ protected:
     void SetUp() override
     {
         RenderGlTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        char folder[] = "/tmp/occlusion_culler_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root = folder;
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        ASSERT_EQ(mkdir("data", 0755), 0);
-        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        ASSERT_TRUE(dataRoot.enter("occlusion_culler"));
         scenegen::SceneSpec spec;
         spec.shapeHeaders = 2;
         spec.bones = 0;
@@ -141,12 +133,7 @@ protected:
     void TearDown() override
     {
         scene.reset();
-        if (!previous.empty()) {
-            EXPECT_EQ(chdir(previous.c_str()), 0);
-        }
-        if (!root.empty()) {
-            EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
-        }
+        dataRoot.leave();
         RenderGlTest::TearDown();
     }
 
@@ -162,7 +149,7 @@ protected:
         _sRender::setRenderTarget(nullptr, true, true);
     }
 
-    std::string previous, root;
+    rendergl::ShaderDataRoot dataRoot;
     std::unique_ptr<rendergl::Scene> scene;
     _sCamera camera;
 };

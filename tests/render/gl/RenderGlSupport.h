@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,52 @@
 #include "tools/scenegen/SceneGen.h"
 
 namespace rendergl {
+
+// A folder of the test's own under /tmp made the working folder, for tests that write the files
+// they draw from: its data/Shader links to the build's programs, which the shader groups read
+// through "./data/Shader/". Leaving goes back to the folder before and removes the test's one.
+class ShaderDataRoot
+{
+public:
+    ~ShaderDataRoot() { leave(); }
+
+    // Makes /tmp/<stem>_XXXXXX with data/ and the link, and enters it.
+    ::testing::AssertionResult enter(const char* stem)
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd) == nullptr)
+            return ::testing::AssertionFailure() << "no working folder";
+        _previous = cwd;
+        std::string folder = std::string("/tmp/") + stem + "_XXXXXX";
+        if (mkdtemp(folder.data()) == nullptr)
+            return ::testing::AssertionFailure() << "cannot make " << folder;
+        _root = folder;
+        if (chdir(_root.c_str()) != 0)
+            return ::testing::AssertionFailure() << "cannot enter " << _root;
+        if (!std::filesystem::create_directory("data"))
+            return ::testing::AssertionFailure() << "cannot make data/ in " << _root;
+        if (symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader") != 0)
+            return ::testing::AssertionFailure()
+                   << "cannot link the programs under " << RC_RENDER_DATA;
+        return ::testing::AssertionSuccess();
+    }
+    // Back to the folder before and the test's folder removed; nothing once left or never entered.
+    void leave()
+    {
+        if (!_previous.empty())
+            EXPECT_EQ(chdir(_previous.c_str()), 0) << _previous;
+        _previous.clear();
+        if (_root.empty())
+            return;
+        std::error_code error;
+        std::filesystem::remove_all(_root, error);
+        EXPECT_FALSE(error) << "cannot remove " << _root << ": " << error.message();
+        _root.clear();
+    }
+
+private:
+    std::string _previous, _root;
+};
 
 // The six groups of a suite, made in the renderer's order, with the presets over them.
 struct Groups : RendererRig

@@ -69,15 +69,7 @@ protected:
     static void SetUpTestSuite()
     {
         RenderGlTest::SetUpTestSuite();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        s_previous = cwd;
-        char folder[] = "/tmp/course_model_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        s_root = folder;
-        ASSERT_EQ(chdir(s_root.c_str()), 0);
-        ASSERT_EQ(mkdir("data", 0755), 0);
-        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        ASSERT_TRUE(s_dataRoot.enter("course_model"));
         const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
         std::string error;
         for (const gamedbgen::File& file : gamedbgen::textFiles(model)) {
@@ -136,12 +128,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!s_previous.empty()) {
-            EXPECT_EQ(chdir(s_previous.c_str()), 0);
-        }
-        if (!s_root.empty()) {
-            EXPECT_EQ(std::system(("rm -rf " + s_root).c_str()), 0);
-        }
+        s_dataRoot.leave();
         RenderGlTest::TearDownTestSuite();
     }
 
@@ -450,7 +437,7 @@ protected:
         return n;
     }
 
-    static inline std::string s_previous, s_root;
+    static inline rendergl::ShaderDataRoot s_dataRoot;
     static inline int32_t s_points = 0;
     ostrel::FileManager* manager = nullptr;
     std::unique_ptr<cCourseDB_Dynamic> db;

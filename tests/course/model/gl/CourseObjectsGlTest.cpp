@@ -122,15 +122,7 @@ protected:
     void SetUp() override
     {
         RenderGlTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        char folder[] = "/tmp/course_objects_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root = folder;
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        ASSERT_EQ(mkdir("data", 0755), 0);
-        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        ASSERT_TRUE(dataRoot.enter("course_objects"));
         ASSERT_EQ(mkdir("data/RENDERER", 0755), 0);
         ASSERT_EQ(mkdir("data/COURSE", 0755), 0);
         scenegen::SceneSpec cube;
@@ -174,12 +166,7 @@ protected:
         for (_sSerial::_sSceneDatabase*& d : db)
             if (d)
                 d->destroy();
-        if (!previous.empty()) {
-            EXPECT_EQ(chdir(previous.c_str()), 0);
-        }
-        if (!root.empty()) {
-            EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
-        }
+        dataRoot.leave();
         _sSystem::g_ucX11KeyTrgList[kKeyWall] = _sSystem::g_ucX11KeyTrgList[kKeyCorners] = 0;
         RenderGlTest::TearDown();
     }
@@ -223,7 +210,7 @@ protected:
         return cVisibleManager::segmentOf(manager.avPoint, {x + 0.5f, 3.0f, kRoadZ});
     }
 
-    std::string previous, root;
+    rendergl::ShaderDataRoot dataRoot;
     scenegen::Bytes bytes[2];
     _sSerial::_sSceneDatabase* db[2] = {nullptr, nullptr};
     cPathUtil paths[3];

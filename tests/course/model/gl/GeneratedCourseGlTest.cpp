@@ -26,15 +26,7 @@ protected:
     void SetUp() override
     {
         RenderGlTest::SetUp();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        previous = cwd;
-        char folder[] = "/tmp/generated_course_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        root = folder;
-        ASSERT_EQ(chdir(root.c_str()), 0);
-        ASSERT_EQ(mkdir("data", 0755), 0);
-        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"), 0);
+        ASSERT_TRUE(dataRoot.enter("generated_course"));
         course = coursegen::buildCourse(gamedbgen::makeModel(gamedbgen::SetSize::Small).courses[0]);
         std::string error;
         ASSERT_TRUE(coursegen::writeCourseObjects(course, "KIRIMI", "data", &error)) << error;
@@ -67,12 +59,7 @@ protected:
         for (_sSerial::_sSceneDatabase*& d : db)
             if (d)
                 d->destroy();
-        if (!previous.empty()) {
-            EXPECT_EQ(chdir(previous.c_str()), 0);
-        }
-        if (!root.empty()) {
-            EXPECT_EQ(std::system(("rm -rf " + root).c_str()), 0);
-        }
+        dataRoot.leave();
         RenderGlTest::TearDown();
     }
     static std::string path(int level)
@@ -104,7 +91,7 @@ protected:
         return -1;
     }
 
-    std::string previous, root;
+    rendergl::ShaderDataRoot dataRoot;
     coursegen::Course course;
     _sSerial::_sSceneDatabase* db[2] = {nullptr, nullptr};
     cPathUtil paths[3];

@@ -64,16 +64,7 @@ protected:
     static void SetUpTestSuite()
     {
         RenderGlTest::SetUpTestSuite();
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        s_previous = cwd;
-        char folder[] = "/tmp/scenery_XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        s_root = folder;
-        ASSERT_EQ(chdir(s_root.c_str()), 0);
-        ASSERT_EQ(mkdir("data", 0755), 0);
-        ASSERT_EQ(symlink((std::string(RC_RENDER_DATA) + "/data/Shader").c_str(), "data/Shader"),
-                  0);
+        ASSERT_TRUE(s_dataRoot.enter("scenery"));
         s_model = gamedbgen::makeModel(gamedbgen::SetSize::Full);
         std::string error;
         for (const gamedbgen::File& file : gamedbgen::textFiles(s_model))
@@ -86,12 +77,7 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        if (!s_previous.empty()) {
-            EXPECT_EQ(chdir(s_previous.c_str()), 0);
-        }
-        if (!s_root.empty()) {
-            EXPECT_EQ(std::system(("rm -rf " + s_root).c_str()), 0);
-        }
+        s_dataRoot.leave();
         RenderGlTest::TearDownTestSuite();
     }
 
@@ -242,7 +228,7 @@ protected:
         }
     }
 
-    static inline std::string s_previous, s_root;
+    static inline rendergl::ShaderDataRoot s_dataRoot;
     static inline gamedbgen::Model s_model;
     ostrel::FileManager* manager = nullptr;
     std::unique_ptr<cCourseDB_Dynamic> db;
