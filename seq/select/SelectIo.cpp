@@ -108,10 +108,21 @@ void LimitDisplay::show(const StepLimit& limit, int32_t now)
         display->eraseTimer();
         return;
     }
+    showSeconds(limit.shownSeconds(now), limit.warningSeconds);
+}
+
+void LimitDisplay::showSeconds(int32_t seconds, int32_t warningSeconds)
+{
+    if (!display)
+        return;
+    if (hidden) {
+        display->eraseTimer();
+        return;
+    }
     display->active = 1;
     display->visible = 1;
-    display->shownSeconds = limit.shownSeconds(now);
-    display->warningSeconds = limit.warningSeconds;
+    display->shownSeconds = seconds;
+    display->warningSeconds = warningSeconds;
 }
 
 void LimitDisplay::hide()

@@ -119,6 +119,8 @@ public:
     void create();
     // Puts the limit's seconds left on the display, or hides it when the limit is stopped.
     void show(const StepLimit& limit, int32_t now);
+    // Puts a count of seconds with its red period on the display (unless kept hidden).
+    void showSeconds(int32_t seconds, int32_t warningSeconds);
     void hide();
     void release();
 };

@@ -10,6 +10,7 @@
 #include "app/cSequence.h"
 #include "seq/select/SelectIo.h"
 #include "seq/select/Selecters.h"
+#include "ui/screens/cVeloGarage.h"
 
 class cCarDB;
 class cCarData;
@@ -17,6 +18,7 @@ class cCarSelector;
 class cCredit;
 struct cCarSpec;
 struct cGarage;
+struct sDialogMsg;
 
 namespace garage_view {
 
@@ -102,11 +104,18 @@ public:
     int32_t coinsNeeded = 0;
     int32_t secondsShown = 30;
     int32_t headTitle = 10;
+    int32_t warningSeconds = kWARNINGS; // the time display's red period
     GarageSelecter* list = nullptr;
     DisposeSelecter* yesNo = nullptr;
     garage_view::sDetail detail;
     select_io::CueLog cues;
     select_io::Guide guide;
+    select_io::LimitDisplay timeLeft;
+    // The menu, details, name banner and coin panel; made in the load state when the layout
+    // manager runs.
+    cVeloGarage screens;
+    // The layout manager's message dialog shows the scrap question and its outcomes.
+    bool dialogOpen = false;
     // The car under the cursor on the selection stand; made with the entry pack's screens.
     cCarSelector* selector = nullptr;
     // Test seams: the car database and the credit handler (the system's when null).
@@ -135,8 +144,15 @@ public:
     int32_t tickDisposeCar(int32_t now, int32_t state);
     int32_t tickCarSelectDispose(uint32_t keys, int32_t now, int32_t state);
 
+    // The menu, the details panel and the banner for the list and its cursor.
+    void makeVelotraGarageMenu();
+
 private:
     bool moveCursor(uint32_t keys);
+    void openDialog(const sDialogMsg& message);
+    void closeDialog();
+    bool dialogClosed() const;
+    void fillDetails();
     void countDown(int32_t now);
     bool freePurchase();
     cCredit* creditHandler() const;
