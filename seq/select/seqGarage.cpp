@@ -12,6 +12,8 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
+#include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
 #include "seq/select/seqCarSelect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -117,6 +119,11 @@ seqGarage::~seqGarage()
 
 void seqGarage::releaseSelector()
 {
+    if (garageModel) {
+        garageModel->destroy();
+        delete garageModel;
+        garageModel = nullptr;
+    }
     if (!selector)
         return;
     selector->resetRenderingConfig();
@@ -143,12 +150,19 @@ void seqGarage::onUpdate(void*)
         selector->fadeout();
     }
     selector->update(_sSerial::_sMatrix34::unit, true);
+    if (garageModel) {
+        _sSerial::_sMatrix34& world = garageModel->getWorldMatrix();
+        world = _sSerial::_sMatrix34::unit;
+        world.m[1][3] -= kGARAGE_FLOOR_DROP;
+    }
 }
 
 void seqGarage::onDraw(void*)
 {
     if (selector && state > kOPEN)
         selector->draw();
+    if (garageModel && state > kOPEN)
+        garageModel->draw(nullptr);
     timeLeft.showSeconds(secondsShown, warningSeconds);
 }
 
@@ -250,12 +264,12 @@ void seqGarage::onCreate(void*)
     scrapMode = 0;
     timeLeft.create();
     warningSeconds = kWARNINGS;
-    if (cVeloPackManager* packs = cVeloPackManager::get())
-        if (packs->getEntryPack()) {
-            selector = new cCarSelector;
-            selector->initialize(4, 3, false, "Selector");
-            selector->setRenderingConfig();
-        }
+    // The stand needs the renderer only; the screens' layouts come on their own.
+    if (cRenderer::_pInstance) {
+        selector = new cCarSelector;
+        selector->initialize(4, 3, false, "Selector");
+        selector->setRenderingConfig();
+    }
     changeState(kLOAD);
 }
 
@@ -377,6 +391,13 @@ void seqGarage::step(uint32_t keys, int32_t now)
     switch (state) {
     case kLOAD:
         screens.initialize();
+        if (selector && !garageModel) {
+            garageModel = new cModelObject;
+            if (!garageModel->load(s_szResourceFileName_GarageModel, nullptr, nullptr)) {
+                delete garageModel;
+                garageModel = nullptr;
+            }
+        }
         exitCode = -1;
         room = true;
         carToScrap = next = -1;

@@ -15,6 +15,7 @@
 class cCarDB;
 class cCarData;
 class cCarSelector;
+class cModelObject;
 class cCredit;
 struct cCarSpec;
 struct cGarage;
@@ -87,6 +88,9 @@ public:
     static constexpr int32_t kSTEP_MS = 500;
     static constexpr int32_t kREJECT_MS = 5000;
     static constexpr int32_t kWARNINGS = 6;
+    // The garage's room behind the car, and how far below the car's place its floor lies.
+    static constexpr const char* s_szResourceFileName_GarageModel = "./data/CAR/garage.efo";
+    static constexpr float kGARAGE_FLOOR_DROP = 0.32f;
 
     cGarage* garage = nullptr;
     int32_t deadline = 0;
@@ -118,6 +122,8 @@ public:
     bool dialogOpen = false;
     // The car under the cursor on the selection stand; made with the entry pack's screens.
     cCarSelector* selector = nullptr;
+    // The garage scene's model, drawn around the car; made with the selector.
+    cModelObject* garageModel = nullptr;
     // Test seams: the car database and the credit handler (the system's when null).
     const cCarDB* carDB = nullptr;
     cCredit* credit = nullptr;
