@@ -6,6 +6,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "media/audio/caAppAudio.h"
+#include "player/database/cCarDB.h"
 #include "race/RaceSound.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
@@ -36,6 +37,12 @@ bool japanese()
 {
     const cSystem* system = cSystem::_pInstance;
     return !system || system->getLanguage() == cSystem::LANGUAGE_JAPANESE;
+}
+
+long carPicture(const cCarDB* cars, uint16_t carId)
+{
+    constexpr long kNO_CAR = 26;
+    return cars && cars->getCar(carId) ? cVeloManager::convCarId(carId) : kNO_CAR;
 }
 
 void CueLog::play(const char* cue)

@@ -7,9 +7,9 @@
 #include "player/cPlayerData.h"
 #include "player/cPrefNameDB.h"
 #include "player/database/cCarDB.h"
+#include "seq/select/SelectIo.h"
 #include "seq/select/UserCheckRules.h"
 #include "text/CodeUtils.h"
-#include "ui/layout/cVeloManager.h"
 
 namespace user_check {
 
@@ -49,7 +49,8 @@ void rgbOf(const float* chip, float (&out)[3])
 
 } // namespace
 
-View::sProfile profilePage(const cPlayerData& record, bool japanese, long leftCount)
+View::sProfile profilePage(const cPlayerData& record, const cCarDB* cars, bool japanese,
+                           long leftCount)
 {
     View::sProfile p;
     p.sticker = record.teamSticker.texture;
@@ -82,7 +83,7 @@ View::sProfile profilePage(const cPlayerData& record, bool japanese, long leftCo
                                   ? &garage.cars[garage.currentCar]
                                   : nullptr;
     p.carPattern = current && !current->isEmpty() && garage.carCount > 0
-                       ? cVeloManager::convCarId(current->carId)
+                       ? select_io::carPicture(cars, current->carId)
                        : View::kNO_CAR_PATTERN;
     return p;
 }
@@ -102,7 +103,7 @@ void garagePage(const cPlayerData& record, const cCarDB* cars, bool japanese,
             s.number = std::string("$c[808080FF]") + kNUMBERS[i] + "$c";
             continue;
         }
-        s.carPattern = cVeloManager::convCarId(car.carId);
+        s.carPattern = select_io::carPicture(cars, car.carId);
         s.gearbox = car.isManual() ? 0 : 1;
         s.numbered = 1;
         s.number = kNUMBERS[i];
@@ -162,7 +163,7 @@ View::sBattles battlesPage(const cPlayerData& record, int32_t courses, bool japa
     return b;
 }
 
-int32_t bestTimesPage(const cPlayerData& record, int32_t courses, bool wet,
+int32_t bestTimesPage(const cPlayerData& record, const cCarDB* cars, int32_t courses, bool wet,
                       View::sTimeRow (&rows)[2 * View::kCOURSES])
 {
     const int32_t count = std::clamp<int32_t>(courses, 0, View::kCOURSES);
@@ -177,7 +178,7 @@ int32_t bestTimesPage(const cPlayerData& record, int32_t courses, bool wet,
             row.time = formatBestTime(text, int32_t(r.time & cRecordData::kTIME_MAX), empty);
             if (empty)
                 continue;
-            row.carPattern = cVeloManager::convCarId(r.carId);
+            row.carPattern = select_io::carPicture(cars, r.carId);
             row.flag1 = (r.flags >> 1) & 1;
             row.flag0 = r.flags & 1;
         }

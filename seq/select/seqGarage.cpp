@@ -181,7 +181,7 @@ void seqGarage::fillDetails()
         shown.partIcons[row] = detail.partIcons[row];
     }
     screens.setDetails(shown);
-    screens.setBanner(car ? cVeloManager::convCarId(car->carId) : cVeloGarage::kNO_CAR_PATTERN);
+    screens.setBanner(car ? select_io::carPicture(carDB, car->carId) : cVeloGarage::kNO_CAR_PATTERN);
 }
 
 void seqGarage::makeVelotraGarageMenu()
@@ -194,7 +194,7 @@ void seqGarage::makeVelotraGarageMenu()
         if (!car)
             continue;
         cVeloGarage::sRow& row = rows[cars++];
-        row.namePlate = cVeloManager::convCarId(car->carId);
+        row.namePlate = select_io::carPicture(carDB, car->carId);
         row.mission = car->isManual() ? 5 : 4;
         const cCarData* record = carDB ? carDB->getCar(car->carId) : nullptr;
         if (!record || car->bodyColor >= record->colors.size())

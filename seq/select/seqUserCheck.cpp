@@ -203,7 +203,8 @@ void seqUserCheck::fillPage()
     switch (page) {
     case 0: {
         cCardIF* card = Card();
-        view.fillProfile(user_check::profilePage(record, japanese, card ? card->getLeftCount() : 0));
+        view.fillProfile(user_check::profilePage(record, cCarDB::_pInstance, japanese,
+                                                 card ? card->getLeftCount() : 0));
         break;
     }
     case 1: {
@@ -218,7 +219,8 @@ void seqUserCheck::fillPage()
     case 3:
     case 4: {
         cVeloCardDataView::sTimeRow rows[2 * cVeloCardDataView::kCOURSES];
-        const int32_t count = user_check::bestTimesPage(record, courseCount(), page == 4, rows);
+        const int32_t count = user_check::bestTimesPage(record, cCarDB::_pInstance, courseCount(),
+                                                                page == 4, rows);
         view.fillBestTimes(page == 4, rows, count);
         break;
     }
