@@ -81,6 +81,8 @@ void Guide::show(int32_t look, int32_t titleText)
         panel = createOpInst();
     if (!panel)
         return;
+    // The look first: a swap erases the values pushed before it.
+    panel->swapMomlist(1, 0, static_cast<unsigned long>(look), 1);
     const bool ja = japanese();
     const int32_t buttons[cVeloOpInst::kROWS] = {1, 4, 3};
     const char* const texts[cVeloOpInst::kROWS] = {ja ? "\x91\x49\x91\xf0" : "Select",
@@ -91,7 +93,6 @@ void Guide::show(int32_t look, int32_t titleText)
     }
     panel->titleNumber = titleText;
     panel->setparam();
-    panel->swapMomlist(1, 0, static_cast<unsigned long>(look), 1);
     showEffect(panel, true);
 }
 

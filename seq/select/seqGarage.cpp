@@ -16,7 +16,9 @@
 #include "render/objects/cModelObject.h"
 #include "seq/select/seqCarSelect.h"
 #include "ui/layout/cVeloManager.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/rscDialogMessages.h"
@@ -108,6 +110,28 @@ namespace {
 
 constexpr uint32_t kGARAGE_DECIDE = cUi::KEY_START | cUi::KEY_GAS;
 
+cVeloEntryPack* garagePack()
+{
+    cVeloPackManager* packs = cVeloPackManager::get();
+    return packs ? packs->getEntryPack() : nullptr;
+}
+
+// Both backgrounds in the garage's look (true) or their default one.
+void garageBackgrounds(bool garage)
+{
+    cVeloEntryPack* entry = garagePack();
+    if (!entry)
+        return;
+    for (cVeloBackGround* back : {entry->background, entry->secondBackground}) {
+        if (!back)
+            continue;
+        if (garage)
+            back->setGarageMode();
+        else
+            back->setDefault();
+    }
+}
+
 } // namespace
 
 seqGarage::~seqGarage()
@@ -163,6 +187,12 @@ void seqGarage::onDraw(void*)
         selector->draw();
     if (garageModel && state > kOPEN)
         garageModel->draw(nullptr);
+    // The coin count beside the payment and the messages around it.
+    const bool paying = (state >= kCOIN_START && state <= kCOIN_CLOSE)
+                        || (state >= kSCRAP_COIN_START && state <= kREJECT_CLOSED);
+    if (paying)
+        if (cCredit* handler = creditHandler())
+            handler->displayCreditInfo(static_cast<unsigned long>(uint32_t(select_io::now())), true);
     timeLeft.showSeconds(secondsShown, warningSeconds);
 }
 
@@ -264,6 +294,11 @@ void seqGarage::onCreate(void*)
     scrapMode = 0;
     timeLeft.create();
     warningSeconds = kWARNINGS;
+    // The garage's room stands where the backdrop's decoration and first background were.
+    if (cVeloEntryPack* entry = garagePack()) {
+        showEffect(entry->decoration, false);
+        showEffect(entry->background, false);
+    }
     // The stand needs the renderer only; the screens' layouts come on their own.
     if (cRenderer::_pInstance) {
         selector = new cCarSelector;
@@ -391,6 +426,11 @@ void seqGarage::step(uint32_t keys, int32_t now)
     switch (state) {
     case kLOAD:
         screens.initialize();
+        garageBackgrounds(true);
+        if (cVeloEntryPack* entry = garagePack()) {
+            showEffect(entry->decoration, false);
+            showEffect(entry->background, true);
+        }
         if (selector && !garageModel) {
             garageModel = new cModelObject;
             if (!garageModel->load(s_szResourceFileName_GarageModel, nullptr, nullptr)) {
@@ -451,7 +491,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         screens.showCoins(coinsNeeded);
         if (to != state) {
             next = to;
-            screens.closeCoins();
+            screens.closeCoins(coinsNeeded);
             goTo(state + 1, now, true);
         }
         break;
@@ -469,6 +509,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         if (next == kOPEN) {
             // No purchase: the scrap is called off too, and the player is told so.
             screens.setBannerLook(0);
+            fillDetails();
             openDialog(rscDialogMessages::discardreject());
             stepDeadline = now + kREJECT_MS;
             changeState(kREJECT_SHOWN);
@@ -719,6 +760,7 @@ int32_t seqGarage::tickCarSelectDispose(uint32_t keys, int32_t now, int32_t curr
 
 void seqGarage::onExit(void*)
 {
+    garageBackgrounds(false);
     releaseSelector();
     closeDialog();
     screens.destroy();

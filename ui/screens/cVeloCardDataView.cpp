@@ -142,7 +142,7 @@ void cVeloCardDataView::fillBestTimes(bool wet, const sTimeRow* rows, int32_t co
 {
     if (!view || !rows)
         return;
-    const long offset = wet ? kCDV_WET_OFFSET : 0;
+    const long offset = wet ? long(kCDV_WET_OFFSET) : 0L;
     for (long row = 0; row < count && row < 2 * kCOURSES; ++row) {
         const sTimeRow& r = rows[row];
         view->setPatternList(kCDV_DRY_CARS + offset, row, r.carPattern, true);
@@ -178,7 +178,7 @@ void cVeloCardDataView::setGuide(const sGuide& g)
 {
     if (!guide)
         return;
-    // The look first: a swap makes the list's modules anew from the packets stored so far.
+    // The look first: a swap erases the values pushed before it.
     guide->swapMomlist(1, 0, static_cast<unsigned long>(g.momlist), 1);
     for (int i = 0; i < cVeloOpInst::kROWS; ++i) {
         guide->buttonKind[i] = int32_t(g.patterns[i]);

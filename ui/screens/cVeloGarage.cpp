@@ -209,10 +209,12 @@ void cVeloGarage::showCoins(long needed)
         coins->setCounterDraw(kGR_COIN_COUNTER, needed);
 }
 
-void cVeloGarage::closeCoins()
+void cVeloGarage::closeCoins(long needed)
 {
-    if (coins)
-        coins->swapMomlist(0, 0, 1, 1);
+    if (!coins)
+        return;
+    coins->swapMomlist(0, 0, 1, 1);
+    showCoins(needed);
 }
 
 void cVeloGarage::hideCoins()

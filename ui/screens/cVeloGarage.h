@@ -59,6 +59,7 @@ public:
     bool initialize();
     void destroy();
 
+    // A look erases the values set before it: set the look first, then the values.
     void setMenuLook(long look);
     void setBannerLook(long look);
     // The menu of `cars` rows (at most 5) with the cursor on row `cursor`; the new-car row after
@@ -70,9 +71,10 @@ public:
     void setCursor(int32_t cursor);
     void setDetails(const sDetails& d);
     void setBanner(long namePlate);
-    // The coin panel: opened with the coins needed, counted down, closed (momlist 1).
+    // The coin panel: opened with the coins needed, counted down, closed (momlist 1) showing
+    // the last count.
     void openCoins(long needed);
     void showCoins(long needed);
-    void closeCoins();
+    void closeCoins(long needed);
     void hideCoins();
 };

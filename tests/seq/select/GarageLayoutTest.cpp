@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/base/cTimer.h"
+#include "layout/VlkMomBase.h"
 #include "cabinet/cCredit.h"
 #include "cabinet/cUi.h"
 #include "carmodel/spec/cGarage.h"
@@ -19,6 +20,7 @@
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/rscDialogMessages.h"
 
 namespace garage_layout {
@@ -102,6 +104,13 @@ struct LayoutRun
     const cVeloEffect* details() const { return seq.screens.details; }
 };
 
+// The value the coin panel's counter (module 1) shows.
+int32_t counterOf(const cVeloEffect* coins)
+{
+    const _vlkMomBase* counter = coins->getMomOfKind(1, cVeloEffect::kID_COUNTER_DRAW);
+    return counter ? counter->param().s32(18) : -1;
+}
+
 long patternOf(const cVeloEffect* e, long code, long entry)
 {
     const sSoftCtrlPacket* p = packet(e, code, entry);
@@ -132,6 +141,9 @@ TEST(GarageLayout, TheMenuDetailsAndBannerFollowTheCursor)
     EXPECT_EQ(packetText(run.details(), 2, 0), "STEP-3");
     EXPECT_EQ(packetText(run.details(), 2, 1), "NORM");
     EXPECT_EQ(patternOf(run.seq.screens.banner, 1, 0), cVeloManager::convCarId(0x101));
+    ASSERT_NE(run.seq.guide.panel, nullptr);
+    EXPECT_EQ(packetText(run.seq.guide.panel, 2, 0), "Select");
+    EXPECT_EQ(packetText(run.seq.guide.panel, 2, 1), "OK");
     run.frame(cUi::KEY_DOWN);
     EXPECT_EQ(run.seq.list->getCursor(), 2);
     EXPECT_EQ(patternOf(run.seq.screens.banner, 1, 0), 26) << "no car on the new-car entry";
@@ -162,15 +174,16 @@ TEST(GarageLayout, TheCoinPanelCountsTheCoinsStillNeeded)
     ASSERT_NE(coins, nullptr);
     EXPECT_TRUE(coins->visible);
     EXPECT_EQ(coins->currentMomlistId(), 0u);
-    EXPECT_EQ(run.seq.coinsNeeded, 3);
+    EXPECT_EQ(counterOf(coins), 3);
     run.credit.coins = 1;
     run.frame();
-    EXPECT_EQ(run.seq.coinsNeeded, 2);
+    EXPECT_EQ(counterOf(coins), 2);
     EXPECT_EQ(run.seq.timeLeft.display->shownSeconds, 9);
     EXPECT_EQ(run.seq.timeLeft.display->warningSeconds, 10);
     run.credit.enough = true;
     run.frame();
     EXPECT_EQ(coins->currentMomlistId(), 1u) << "the closing look";
+    EXPECT_EQ(counterOf(coins), 0) << "no coin left to insert";
     run.until(seqGarage::kCLOSE);
     EXPECT_FALSE(coins->visible);
 }

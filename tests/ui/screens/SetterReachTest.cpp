@@ -413,7 +413,7 @@ void playGarage()
     garage.openCoins(3);
     garage.showCoins(2);
     frames(2);
-    garage.closeCoins();
+    garage.closeCoins(0);
     frames(2);
     garage.hideCoins();
     garage.destroy();
