@@ -86,13 +86,13 @@ protected:
     bool ready = false;
 };
 
-using ViewFrame = SequenceFrame<realframe::RealFrameTest>;
-using ViewTextFrame = SequenceFrame<textink::TextFrameTest>;
+using SelectionScreensFrame = SequenceFrame<realframe::RealFrameTest>;
+using SelectionScreensTextFrame = SequenceFrame<textink::TextFrameTest>;
 
 // The view's pages in an English cabinet: the profile (list 0), garage (1), battle record (2),
 // dry (3) and wet (4) best times, the pass page (list 6) and the settings (list 5), then the
 // profile again; each shows its list alone.
-TEST_F(ViewFrame, EachPageShowsItsOwnList)
+TEST_F(SelectionScreensFrame, EachPageShowsItsOwnList)
 {
     seqUserCheck seq(nullptr);
     run(seq);
@@ -123,7 +123,7 @@ TEST_F(ViewFrame, EachPageShowsItsOwnList)
 
 // The profile page's name and points draw in white as the same texts put with their modules'
 // fonts; another name differs.
-TEST_F(ViewTextFrame, TheProfileTextsDrawAsTheFontsPutThem)
+TEST_F(SelectionScreensTextFrame, TheProfileTextsDrawAsTheFontsPutThem)
 {
     using textink::countInk;
     using textink::differing;
@@ -164,7 +164,7 @@ TEST_F(ViewTextFrame, TheProfileTextsDrawAsTheFontsPutThem)
 
 // The garage with two cars: the menu, the details panel and the banner show their open lists;
 // the details' white texts (the car's tuning steps and record) go blank on the new-car entry.
-TEST_F(ViewTextFrame, TheGarageShowsItsListsAndTheDetailsFollowTheCursor)
+TEST_F(SelectionScreensTextFrame, TheGarageShowsItsListsAndTheDetailsFollowTheCursor)
 {
     selecttest::CarDatabase cars;
     cGarage& g = record().garage;
