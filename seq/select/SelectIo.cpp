@@ -6,6 +6,7 @@
 #include "cabinet/cSystem.h"
 #include "cabinet/cUi.h"
 #include "media/audio/caAppAudio.h"
+#include "player/database/cCarDB.h"
 #include "race/RaceSound.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
@@ -36,6 +37,12 @@ bool japanese()
 {
     const cSystem* system = cSystem::_pInstance;
     return !system || system->getLanguage() == cSystem::LANGUAGE_JAPANESE;
+}
+
+long carPicture(const cCarDB* cars, uint16_t carId)
+{
+    constexpr long kNO_CAR = 26;
+    return cars && cars->getCar(carId) ? cVeloManager::convCarId(carId) : kNO_CAR;
 }
 
 void CueLog::play(const char* cue)
@@ -74,6 +81,8 @@ void Guide::show(int32_t look, int32_t titleText)
         panel = createOpInst();
     if (!panel)
         return;
+    // The look first: a swap erases the values pushed before it.
+    panel->swapMomlist(1, 0, static_cast<unsigned long>(look), 1);
     const bool ja = japanese();
     const int32_t buttons[cVeloOpInst::kROWS] = {1, 4, 3};
     const char* const texts[cVeloOpInst::kROWS] = {ja ? "\x91\x49\x91\xf0" : "Select",
@@ -84,7 +93,6 @@ void Guide::show(int32_t look, int32_t titleText)
     }
     panel->titleNumber = titleText;
     panel->setparam();
-    panel->swapMomlist(1, 0, static_cast<unsigned long>(look), 1);
     showEffect(panel, true);
 }
 
@@ -108,10 +116,21 @@ void LimitDisplay::show(const StepLimit& limit, int32_t now)
         display->eraseTimer();
         return;
     }
+    showSeconds(limit.shownSeconds(now), limit.warningSeconds);
+}
+
+void LimitDisplay::showSeconds(int32_t seconds, int32_t warningSeconds)
+{
+    if (!display)
+        return;
+    if (hidden) {
+        display->eraseTimer();
+        return;
+    }
     display->active = 1;
     display->visible = 1;
-    display->shownSeconds = limit.shownSeconds(now);
-    display->warningSeconds = limit.warningSeconds;
+    display->shownSeconds = seconds;
+    display->warningSeconds = warningSeconds;
 }
 
 void LimitDisplay::hide()

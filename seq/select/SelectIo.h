@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class cCarDB;
 class cVeloOpInst;
 class cVeloTimeLeft;
 
@@ -19,6 +20,9 @@ uint32_t status();
 int32_t now();
 // The cabinet's language is Japanese (also without the system object).
 bool japanese();
+// The layouts' picture of a car (its flat index); a car the database does not hold, as a card
+// may name, shows no car (26).
+long carPicture(const cCarDB* cars, uint16_t carId);
 
 // The last cues a scene played, oldest first; at most kKEEP.
 class CueLog
@@ -119,6 +123,8 @@ public:
     void create();
     // Puts the limit's seconds left on the display, or hides it when the limit is stopped.
     void show(const StepLimit& limit, int32_t now);
+    // Puts a count of seconds with its red period on the display (unless kept hidden).
+    void showSeconds(int32_t seconds, int32_t warningSeconds);
     void hide();
     void release();
 };

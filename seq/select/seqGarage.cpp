@@ -12,9 +12,16 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
+#include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
 #include "seq/select/seqCarSelect.h"
+#include "ui/layout/cVeloManager.h"
+#include "ui/screens/ScreenEffects.h"
 #include "ui/layout/cVeloPackManager.h"
+#include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloEntryPack.h"
+#include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/rscDialogMessages.h"
 
 namespace garage_view {
 
@@ -103,6 +110,28 @@ namespace {
 
 constexpr uint32_t kGARAGE_DECIDE = cUi::KEY_START | cUi::KEY_GAS;
 
+cVeloEntryPack* garagePack()
+{
+    cVeloPackManager* packs = cVeloPackManager::get();
+    return packs ? packs->getEntryPack() : nullptr;
+}
+
+// Both backgrounds in the garage's look (true) or their default one.
+void garageBackgrounds(bool garage)
+{
+    cVeloEntryPack* entry = garagePack();
+    if (!entry)
+        return;
+    for (cVeloBackGround* back : {entry->background, entry->secondBackground}) {
+        if (!back)
+            continue;
+        if (garage)
+            back->setGarageMode();
+        else
+            back->setDefault();
+    }
+}
+
 } // namespace
 
 seqGarage::~seqGarage()
@@ -114,6 +143,11 @@ seqGarage::~seqGarage()
 
 void seqGarage::releaseSelector()
 {
+    if (garageModel) {
+        garageModel->destroy();
+        delete garageModel;
+        garageModel = nullptr;
+    }
     if (!selector)
         return;
     selector->resetRenderingConfig();
@@ -140,12 +174,97 @@ void seqGarage::onUpdate(void*)
         selector->fadeout();
     }
     selector->update(_sSerial::_sMatrix34::unit, true);
+    if (garageModel) {
+        _sSerial::_sMatrix34& world = garageModel->getWorldMatrix();
+        world = _sSerial::_sMatrix34::unit;
+        world.m[1][3] -= kGARAGE_FLOOR_DROP;
+    }
 }
 
 void seqGarage::onDraw(void*)
 {
     if (selector && state > kOPEN)
         selector->draw();
+    if (garageModel && state > kOPEN)
+        garageModel->draw(nullptr);
+    // The coin count beside the payment and the messages around it.
+    const bool paying = (state >= kCOIN_START && state <= kCOIN_CLOSE)
+                        || (state >= kSCRAP_COIN_START && state <= kREJECT_CLOSED);
+    if (paying)
+        if (cCredit* handler = creditHandler())
+            handler->displayCreditInfo(static_cast<unsigned long>(uint32_t(select_io::now())), true);
+    timeLeft.showSeconds(secondsShown, warningSeconds);
+}
+
+void seqGarage::fillDetails()
+{
+    const cCarSpec* car = cursorCar();
+    detail = garage_view::detailOf(car, carDB && car ? carDB->getCar(car->carId) : nullptr,
+                                   select_io::japanese());
+    cVeloGarage::sDetails shown;
+    for (int i = 0; i < 5; ++i)
+        shown.tuning[i] = detail.tuning[i];
+    shown.record = detail.record;
+    shown.winRate = detail.winRate;
+    for (int row = 0; row < cVeloGarage::kPART_ROWS; ++row) {
+        shown.partNames[row] = detail.partNames[row];
+        shown.partIcons[row] = detail.partIcons[row];
+    }
+    screens.setDetails(shown);
+    screens.setBanner(car ? select_io::carPicture(carDB, car->carId) : cVeloGarage::kNO_CAR_PATTERN);
+}
+
+void seqGarage::makeVelotraGarageMenu()
+{
+    fillDetails();
+    cVeloGarage::sRow rows[cVeloGarage::kCAR_ROWS];
+    int32_t cars = 0;
+    for (long i = 0; list && i < list->getSize() && cars < cVeloGarage::kCAR_ROWS; ++i) {
+        const cCarSpec* car = list->getItem(i)->data;
+        if (!car)
+            continue;
+        cVeloGarage::sRow& row = rows[cars++];
+        row.namePlate = select_io::carPicture(carDB, car->carId);
+        row.mission = car->isManual() ? 5 : 4;
+        const cCarData* record = carDB ? carDB->getCar(car->carId) : nullptr;
+        if (!record || car->bodyColor >= record->colors.size())
+            continue;
+        const cCarColor& c = record->colors[car->bodyColor];
+        row.twoTone = (c.flags & 4) != 0;
+        std::copy(c.chip, c.chip + 3, row.first);
+        std::copy(c.chip + 8, c.chip + 11, row.second);
+        std::copy(c.chip + 4, c.chip + 8, row.third);
+        row.colour = std::string((c.flags & 2) ? "\x81\x9b" : "\x81\x9c") + c.name;
+    }
+    screens.drawMenu(rows, cars, newEntryPresent, room, int32_t(list ? list->getCursor() : 0));
+}
+
+void seqGarage::openDialog(const sDialogMsg& message)
+{
+    cVeloManager* layouts = cVeloManager::get();
+    cVeloMessageDialog* dialog = layouts ? layouts->messageDialog : nullptr;
+    if (!dialog)
+        return;
+    dialog->set(message);
+    dialog->start();
+    dialogOpen = true;
+}
+
+void seqGarage::closeDialog()
+{
+    if (!dialogOpen)
+        return;
+    dialogOpen = false;
+    if (cVeloManager* layouts = cVeloManager::get())
+        if (layouts->messageDialog)
+            layouts->messageDialog->end();
+}
+
+bool seqGarage::dialogClosed() const
+{
+    cVeloManager* layouts = cVeloManager::get();
+    const cVeloMessageDialog* dialog = layouts ? layouts->messageDialog : nullptr;
+    return !dialog || dialog->isEnd();
 }
 
 void seqGarage::makeName()
@@ -173,12 +292,19 @@ void seqGarage::onCreate(void*)
     secondsShown = 30;
     offerNewCar = true;
     scrapMode = 0;
-    if (cVeloPackManager* packs = cVeloPackManager::get())
-        if (packs->getEntryPack()) {
-            selector = new cCarSelector;
-            selector->initialize(4, 3, false, "Selector");
-            selector->setRenderingConfig();
-        }
+    timeLeft.create();
+    warningSeconds = kWARNINGS;
+    // The garage's room stands where the backdrop's decoration and first background were.
+    if (cVeloEntryPack* entry = garagePack()) {
+        showEffect(entry->decoration, false);
+        showEffect(entry->background, false);
+    }
+    // The stand needs the renderer only; the screens' layouts come on their own.
+    if (cRenderer::_pInstance) {
+        selector = new cCarSelector;
+        selector->initialize(4, 3, false, "Selector");
+        selector->setRenderingConfig();
+    }
     changeState(kLOAD);
 }
 
@@ -242,6 +368,7 @@ void seqGarage::initCarSelect(int32_t now)
 {
     deadline = now + timeLimit;
     warnings = kWARNINGS;
+    warningSeconds = kWARNINGS;
     createCarList();
     headTitle = scrapMode ? 11 : 10;
     if (cVeloPackManager* packs = cVeloPackManager::get())
@@ -298,12 +425,27 @@ void seqGarage::step(uint32_t keys, int32_t now)
     const bool waited = now >= stepDeadline;
     switch (state) {
     case kLOAD:
+        screens.initialize();
+        garageBackgrounds(true);
+        if (cVeloEntryPack* entry = garagePack()) {
+            showEffect(entry->decoration, false);
+            showEffect(entry->background, true);
+        }
+        if (selector && !garageModel) {
+            garageModel = new cModelObject;
+            if (!garageModel->load(s_szResourceFileName_GarageModel, nullptr, nullptr)) {
+                delete garageModel;
+                garageModel = nullptr;
+            }
+        }
         exitCode = -1;
         room = true;
         carToScrap = next = -1;
         changeState(kOPEN);
         break;
     case kOPEN:
+        screens.setMenuLook(cVeloGarage::LOOK_OPEN);
+        screens.setBannerLook(0);
         guide.show(0, 8);
         initCarSelect(now);
         cUi::lightPatternMask[0] = 0x83;
@@ -311,9 +453,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         changeState(kMENU);
         break;
     case kMENU:
-        detail = garage_view::detailOf(
-            cursorCar(), carDB && cursorCar() ? carDB->getCar(cursorCar()->carId) : nullptr,
-            select_io::japanese());
+        makeVelotraGarageMenu();
         goTo(kMENU_WAIT, now, true);
         break;
     case kMENU_WAIT:
@@ -342,25 +482,35 @@ void seqGarage::step(uint32_t keys, int32_t now)
             coinsSeen = handler->getCoins();
         }
         deadline = now + kCOIN_MS;
+        screens.openCoins(coinsNeeded);
         changeState(state + 1);
         break;
     case kCOIN_WAIT:
     case kSCRAP_COIN_WAIT: {
         const int32_t to = tickWaitForCoin(keys, now, state);
+        screens.showCoins(coinsNeeded);
         if (to != state) {
             next = to;
+            screens.closeCoins(coinsNeeded);
             goTo(state + 1, now, true);
         }
         break;
     }
     case kCOIN_CLOSE:
-        if (waited)
-            changeState(next);
+        if (!waited)
+            break;
+        screens.hideCoins();
+        changeState(next);
         break;
     case kSCRAP_COIN_CLOSE:
         if (!waited)
             break;
+        screens.hideCoins();
         if (next == kOPEN) {
+            // No purchase: the scrap is called off too, and the player is told so.
+            screens.setBannerLook(0);
+            fillDetails();
+            openDialog(rscDialogMessages::discardreject());
             stepDeadline = now + kREJECT_MS;
             changeState(kREJECT_SHOWN);
         } else {
@@ -368,12 +518,15 @@ void seqGarage::step(uint32_t keys, int32_t now)
         }
         break;
     case kREJECT_SHOWN:
-        if (waited)
-            changeState(kREJECT_CLOSED);
+        if (!waited)
+            break;
+        closeDialog();
+        changeState(kREJECT_CLOSED);
         break;
     case kREJECT_CLOSED:
     case kQUERY_CLOSED:
-        changeState(next);
+        if (dialogClosed())
+            changeState(next);
         break;
     case kCAR_CHOSEN:
         // The slot of the chosen car (the list skips free slots).
@@ -384,11 +537,18 @@ void seqGarage::step(uint32_t keys, int32_t now)
         changeState(kCLOSE);
         break;
     case kQUERY_OPEN:
+        screens.setMenuLook(cVeloGarage::LOOK_QUERY);
+        makeVelotraGarageMenu();
+        screens.markScrapRow(int32_t(list ? list->getCursor() : 0));
         delete yesNo;
         yesNo = new DisposeSelecter;
         yesNo->addItem("yes", nullptr, true);
         yesNo->addItem("no", nullptr, true);
         yesNo->setCursor(1);
+        openDialog(rscDialogMessages::reject());
+        if (cVeloManager* layouts = cVeloManager::get())
+            if (layouts->messageDialog)
+                layouts->messageDialog->setNo();
         cUi::lightPatternMask[0] = 0xC080;
         goTo(kQUERY_WAIT, now, true);
         break;
@@ -403,6 +563,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         const int32_t to = tickQueryDisposal(keys, now, state);
         if (to != state) {
             cUi::lightPatternMask[0] = cUi::lightPatternMask[1] = 0;
+            closeDialog();
             delete yesNo;
             yesNo = nullptr;
             next = to;
@@ -411,17 +572,25 @@ void seqGarage::step(uint32_t keys, int32_t now)
         break;
     }
     case kSCRAP_SHOWN:
+        screens.setMenuLook(cVeloGarage::LOOK_SCRAPPED);
+        screens.setBannerLook(3);
+        makeVelotraGarageMenu();
+        openDialog(rscDialogMessages::rejected());
         goTo(kSCRAP_WAIT, now, true);
         break;
     case kSCRAP: {
         const int32_t to = tickDisposeCar(now, state);
-        if (to != state)
+        if (to != state) {
+            closeDialog();
             changeState(to);
+        }
         break;
     }
     case kSCRAP_LIST:
         guide.show(1, 9);
         initCarSelect(now);
+        screens.setMenuLook(cVeloGarage::LOOK_SCRAP_LIST);
+        makeVelotraGarageMenu();
         cUi::lightPatternMask[0] = 0x83;
         goTo(kSCRAP_LIST_WAIT, now, true);
         break;
@@ -434,10 +603,17 @@ void seqGarage::step(uint32_t keys, int32_t now)
         break;
     }
     case kBACK:
+        screens.setMenuLook(cVeloGarage::LOOK_SCRAP_LIST);
+        makeVelotraGarageMenu();
         goTo(kBACK_WAIT, now, true);
         break;
     case kCLOSE:
         guide.show(3, carToScrap >= 0 ? 9 : 8);
+        if (carToScrap < 0) {
+            screens.setMenuLook(cVeloGarage::LOOK_CLOSE);
+            screens.setBannerLook(3);
+        }
+        makeVelotraGarageMenu();
         goTo(kEND, now, true);
         break;
     case kEND:
@@ -460,10 +636,9 @@ void seqGarage::step(uint32_t keys, int32_t now)
 
 int32_t seqGarage::tickCarSelect(uint32_t keys, int32_t now, int32_t current)
 {
-    moveCursor(keys);
-    detail = garage_view::detailOf(
-        cursorCar(), carDB && cursorCar() ? carDB->getCar(cursorCar()->carId) : nullptr,
-        select_io::japanese());
+    if (moveCursor(keys))
+        makeVelotraGarageMenu();
+    fillDetails();
     countDown(now);
     if (!(keys & kGARAGE_DECIDE) && now < deadline)
         return current;
@@ -484,12 +659,14 @@ int32_t seqGarage::tickCarSelect(uint32_t keys, int32_t now, int32_t current)
         return kCLOSE;
     }
     timeLimit = kRETRY_LIST_MS;
+    warningSeconds = 10;
     return kCOIN_START;
 }
 
 int32_t seqGarage::tickWaitForCoin(uint32_t keys, int32_t now, int32_t current)
 {
     cCredit* handler = creditHandler();
+    countDown(now);
     if (now >= deadline) {
         if (handler)
             handler->_nCreditMode = cCredit::CREDIT_MODE_NONE;
@@ -529,8 +706,16 @@ int32_t seqGarage::tickQueryDisposal(uint32_t keys, int32_t now, int32_t current
         yesNo->prevStop();
     if (keys & cUi::KEY_RIGHT_SELECT)
         yesNo->nextStop();
-    if (yesNo->getCursor() != before)
+    if (yesNo->getCursor() != before) {
         cues.play("SE:CURSOR_MOVE");
+        if (cVeloManager* layouts = cVeloManager::get())
+            if (cVeloMessageDialog* dialog = layouts->messageDialog) {
+                if (yesNo->getCursor() == 0)
+                    dialog->setYes();
+                else
+                    dialog->setNo();
+            }
+    }
     if (!(keys & kGARAGE_DECIDE))
         return current;
     if (yesNo->getCursor() == 1) {
@@ -558,7 +743,8 @@ int32_t seqGarage::tickDisposeCar(int32_t now, int32_t current)
 
 int32_t seqGarage::tickCarSelectDispose(uint32_t keys, int32_t now, int32_t current)
 {
-    moveCursor(keys);
+    if (moveCursor(keys))
+        makeVelotraGarageMenu();
     countDown(now);
     if (now >= deadline) {
         scrapMode = 0;
@@ -574,7 +760,11 @@ int32_t seqGarage::tickCarSelectDispose(uint32_t keys, int32_t now, int32_t curr
 
 void seqGarage::onExit(void*)
 {
+    garageBackgrounds(false);
     releaseSelector();
+    closeDialog();
+    screens.destroy();
+    timeLeft.release();
     guide.release();
     if (cCredit* handler = creditHandler())
         if (handler->_nCreditMode == cCredit::CREDIT_MODE_CAR)

@@ -10,13 +10,16 @@
 #include "app/cSequence.h"
 #include "seq/select/SelectIo.h"
 #include "seq/select/Selecters.h"
+#include "ui/screens/cVeloGarage.h"
 
 class cCarDB;
 class cCarData;
 class cCarSelector;
+class cModelObject;
 class cCredit;
 struct cCarSpec;
 struct cGarage;
+struct sDialogMsg;
 
 namespace garage_view {
 
@@ -85,6 +88,9 @@ public:
     static constexpr int32_t kSTEP_MS = 500;
     static constexpr int32_t kREJECT_MS = 5000;
     static constexpr int32_t kWARNINGS = 6;
+    // The garage's room behind the car, and how far below the car's place its floor lies.
+    static constexpr const char* s_szResourceFileName_GarageModel = "./data/CAR/garage.efo";
+    static constexpr float kGARAGE_FLOOR_DROP = 0.32f;
 
     cGarage* garage = nullptr;
     int32_t deadline = 0;
@@ -102,13 +108,22 @@ public:
     int32_t coinsNeeded = 0;
     int32_t secondsShown = 30;
     int32_t headTitle = 10;
+    int32_t warningSeconds = kWARNINGS; // the time display's red period
     GarageSelecter* list = nullptr;
     DisposeSelecter* yesNo = nullptr;
     garage_view::sDetail detail;
     select_io::CueLog cues;
     select_io::Guide guide;
+    select_io::LimitDisplay timeLeft;
+    // The menu, details, name banner and coin panel; made in the load state when the layout
+    // manager runs.
+    cVeloGarage screens;
+    // The layout manager's message dialog shows the scrap question and its outcomes.
+    bool dialogOpen = false;
     // The car under the cursor on the selection stand; made with the entry pack's screens.
     cCarSelector* selector = nullptr;
+    // The garage scene's model, drawn around the car; made with the selector.
+    cModelObject* garageModel = nullptr;
     // Test seams: the car database and the credit handler (the system's when null).
     const cCarDB* carDB = nullptr;
     cCredit* credit = nullptr;
@@ -135,8 +150,15 @@ public:
     int32_t tickDisposeCar(int32_t now, int32_t state);
     int32_t tickCarSelectDispose(uint32_t keys, int32_t now, int32_t state);
 
+    // The menu, the details panel and the banner for the list and its cursor.
+    void makeVelotraGarageMenu();
+
 private:
     bool moveCursor(uint32_t keys);
+    void openDialog(const sDialogMsg& message);
+    void closeDialog();
+    bool dialogClosed() const;
+    void fillDetails();
     void countDown(int32_t now);
     bool freePurchase();
     cCredit* creditHandler() const;

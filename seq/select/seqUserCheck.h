@@ -10,6 +10,7 @@
 #include "app/cSequence.h"
 #include "seq/select/SelectIo.h"
 #include "seq/select/UserCheckRules.h"
+#include "ui/screens/cVeloCardDataView.h"
 
 class seqUserCheck : public cSequence
 {
@@ -25,11 +26,13 @@ public:
     int32_t configCursor = 0;
     user_check::Settings settings;
     cJobDesc job; // the card's power-off count write
-    int32_t deadline = 0;
-    int32_t warnings = kWARNINGS;
+    select_io::StepLimit limit;
+    select_io::LimitDisplay timeLeft;
     int32_t leaveStart = 0;
-    bool timeHidden = true;
     select_io::CueLog cues;
+    // The pages and the guide; made in the load state when the layout manager runs.
+    cVeloCardDataView view;
+    int32_t guideMomlist = -1; // the guide's look shown last
 
     explicit seqUserCheck(cJobDesc* sessionJob);
 
@@ -37,9 +40,14 @@ public:
     void onTick(void* arg) override;
     void onExit(void* arg) override;
     void onUpdate(void*) override {}
-    void onDraw(void*) override {}
+    void onDraw(void* arg) override;
     void makeName() override;
+
+    // Fills the shown page from the session's record (and the settings page from the settings).
+    void fillPage();
 
 private:
     void tickBrowse(uint32_t keys, int32_t now);
+    void showPage();
+    void refreshGuide(int32_t momlist);
 };

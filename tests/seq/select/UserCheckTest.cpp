@@ -8,7 +8,10 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cGameDB.h"
+#include "seq/select/UserCheckPages.h"
 #include "seq/select/UserCheckRules.h"
+#include "tests/ui/screens/CarSelectTestSupport.h"
+#include "ui/layout/cVeloManager.h"
 #include "seq/select/seqUserCheck.h"
 
 using namespace user_check;
@@ -285,4 +288,73 @@ TEST(UserCheck, ExitAppliesThePenaltyOfTheServerFlagsLowSevenBits)
                   c.wantMarked ? uint32_t(cGameSession::FLAG_CHEAT_PENALTY) : 0u)
             << c.what;
     }
+}
+
+// The pages from a record as a card may hand it: texts read within their fields, classes,
+// areas and cars outside the tables, and times past the largest shown.
+TEST(UserCheckPages, RecordFromTheCardIsBoundedOnThePages)
+{
+    selecttest::CarDatabase cars;
+    cPlayerData record;
+    record.init();
+    std::memset(record.name, 'N', sizeof record.name); // no terminator
+    std::memset(record.shopName, 'S', sizeof record.shopName);
+    record.homeArea = 200;
+    record.garage.init();
+    record.garage.cars[0].init();
+    record.garage.cars[0].carId = 0x0102; // held by the database
+    record.garage.cars[0].bodyColor = 7;  // past its colours
+    record.garage.cars[1].init();
+    record.garage.cars[1].carId = 0x0150; // maker 1 holds six cars
+    record.garage.cars[2].init();
+    record.garage.cars[2].carId = 0x0F00; // no such maker
+    record.garage.carCount = 3;
+    record.garage.currentCar = 2;
+    struct ClassCase
+    {
+        int32_t classNo;
+        long pattern, top;
+    } classes[] = {{0, 0, 0}, {1, 0, 0}, {15, 14, 0}, {16, 15, 1}, {99, 15, 1}};
+    for (const ClassCase& c : classes) {
+        record.driverClass.classNo = c.classNo;
+        const cVeloCardDataView::sProfile p = profilePage(record, &cars, true, 5);
+        EXPECT_EQ(p.classPattern, c.pattern) << c.classNo;
+        EXPECT_EQ(p.topClass, c.top) << c.classNo;
+        EXPECT_EQ(p.name, std::string(sizeof record.name, 'N'));
+        EXPECT_EQ(p.store, std::string(sizeof record.shopName, 'S'));
+        EXPECT_EQ(p.home, " ") << "a home area past the 47";
+        EXPECT_EQ(p.carPattern, 26) << "the current car is unknown";
+        EXPECT_EQ(p.playsLeft.substr(0, 4), "  5 ");
+    }
+    cVeloCardDataView::sGarageSlot slots[cVeloCardDataView::kGARAGE_SLOTS];
+    garagePage(record, &cars, true, slots);
+    EXPECT_EQ(slots[0].carPattern, cVeloManager::convCarId(0x0102));
+    EXPECT_EQ(slots[0].colour, " ") << "a colour the car does not have";
+    EXPECT_EQ(slots[1].carPattern, 26);
+    EXPECT_EQ(slots[2].carPattern, 26);
+    EXPECT_EQ(slots[2].numbered, 1) << "a car is in the slot all the same";
+
+    record.bestTimes[0].carId = 0x0102;
+    record.bestTimes[0].time = 6000000;
+    record.bestTimes[2].carId = 0x0F00;
+    record.bestTimes[2].time = 59999;
+    record.bestTimes[2].flags = 3;
+    cVeloCardDataView::sTimeRow rows[2 * cVeloCardDataView::kCOURSES];
+    EXPECT_EQ(bestTimesPage(record, &cars, 200, false, rows), 24) << "at most twelve courses";
+    EXPECT_EQ(rows[0].time, "99'59\"999");
+    EXPECT_EQ(rows[0].carPattern, cVeloManager::convCarId(0x0102));
+    EXPECT_EQ(rows[1].time, " 0'59\"999");
+    EXPECT_EQ(rows[1].carPattern, 26);
+    EXPECT_EQ(rows[1].flag0, 1);
+    EXPECT_EQ(rows[1].flag1, 1);
+    EXPECT_EQ(rows[2].time, "--'--\"---");
+    EXPECT_EQ(rows[2].flag0, 2) << "an empty record's marks";
+    EXPECT_EQ(bestTimesPage(record, &cars, -3, true, rows), 0);
+
+    record.storyRounds = 250;
+    record.rivalBattle.conquered = 0xFFFFFFFFu;
+    const cVeloCardDataView::sBattles b = battlesPage(record, 40, false);
+    EXPECT_EQ(b.clears, "99");
+    EXPECT_EQ(b.courses, 12);
+    EXPECT_EQ(b.conquered[11], 11);
 }

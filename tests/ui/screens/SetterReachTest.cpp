@@ -15,11 +15,13 @@
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/race/cVeloResult.h"
+#include "ui/screens/cVeloCardDataView.h"
 #include "ui/screens/cVeloCardEntry.h"
 #include "ui/screens/cColorChipEditor.h"
 #include "ui/screens/cVeloContinueDialog.h"
 #include "ui/screens/cVeloEntryPack.h"
 #include "ui/screens/cVeloGameMode.h"
+#include "ui/screens/cVeloGarage.h"
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloMissionSelect.h"
@@ -357,6 +359,88 @@ void playNetworkLayouts()
     }
 }
 
+// The card data view through its seven looks, every page filled (the top class, a title, the
+// three garage slots, twelve courses) and the guide of each kind.
+void playCardDataView()
+{
+    cVeloCardDataView view;
+    ASSERT_TRUE(view.initialize());
+    cVeloCardDataView::sProfile profile;
+    profile.name = "DRIVER";
+    profile.classShown = profile.areaTexts = true;
+    profile.titleColour = 0;
+    profile.title = "TITLE";
+    profile.classPattern = 15;
+    profile.topClass = 1;
+    profile.store = profile.home = profile.team = "PLACE";
+    profile.points = "1pts";
+    profile.playsLeft = "9";
+    cVeloCardDataView::sGarageSlot slots[cVeloCardDataView::kGARAGE_SLOTS];
+    slots[0].colour = "RED";
+    cVeloCardDataView::sBattles battles;
+    battles.courses = cVeloCardDataView::kCOURSES;
+    cVeloCardDataView::sTimeRow rows[2 * cVeloCardDataView::kCOURSES];
+    const std::string explanation[2] = {"A", "B"};
+    std::string lines[cVeloCardDataView::kSETTING_LINES];
+    for (std::string& line : lines)
+        line = "LINE";
+    for (long look = 0; look <= 6; ++look) {
+        view.showLook(look);
+        view.fillProfile(profile);
+        view.fillGarage(slots);
+        view.fillBattles(battles);
+        view.fillBestTimes(false, rows, 2 * cVeloCardDataView::kCOURSES);
+        view.fillBestTimes(true, rows, 2 * cVeloCardDataView::kCOURSES);
+        view.fillPass();
+        view.fillSettings(look, explanation, lines);
+        cVeloCardDataView::sGuide guide;
+        guide.momlist = look == 6 ? 3 : look % 2;
+        guide.texts[0] = guide.texts[1] = guide.texts[2] = "GUIDE";
+        guide.title[0] = guide.title[1] = "TITLE";
+        view.setGuide(guide);
+        frames(2);
+    }
+    view.show(false);
+    view.destroy();
+}
+
+// The garage: the menu with one to five cars, the cursor on each row and on the new-car row,
+// with and without room, every look; the details of a car and of none; the banner; the coin
+// panel opened, counted and closed.
+void playGarage()
+{
+    cVeloGarage garage;
+    ASSERT_TRUE(garage.initialize());
+    cVeloGarage::sRow rows[cVeloGarage::kCAR_ROWS];
+    for (int i = 0; i < cVeloGarage::kCAR_ROWS; ++i) {
+        rows[i].twoTone = i % 2 == 0;
+        rows[i].colour = "RED";
+    }
+    for (long look : {0L, 2L, 4L, 5L, 3L}) {
+        garage.setMenuLook(look);
+        garage.setBannerLook(look % 4);
+        for (int32_t cars = 0; cars <= cVeloGarage::kCAR_ROWS; ++cars)
+            for (int32_t cursor = 0; cursor <= cars && cursor < cVeloGarage::kMENU_ROWS; ++cursor)
+                garage.drawMenu(rows, cars, cars < cVeloGarage::kCAR_ROWS, cars <= 2, cursor);
+        garage.markScrapRow(2);
+        frames(2);
+    }
+    cVeloGarage::sDetails details;
+    details.tuning[0] = "STEP-1";
+    details.partNames[0] = "PART";
+    details.partIcons[0] = 8;
+    garage.setDetails(details);
+    garage.setDetails(cVeloGarage::sDetails{});
+    garage.setBanner(3);
+    garage.openCoins(3);
+    garage.showCoins(2);
+    frames(2);
+    garage.closeCoins(0);
+    frames(2);
+    garage.hideCoins();
+    garage.destroy();
+}
+
 struct Screen
 {
     const char* name;
@@ -373,6 +457,8 @@ const Screen kSCREENS[] = {
     {"entry pack and car selector", playEntryAndCarSelector},
     {"story, versus and online results", playResults},
     {"online race's network layouts", playNetworkLayouts},
+    {"card data view", playCardDataView},
+    {"garage", playGarage},
 };
 
 TEST(SetterReach, EveryScreenReachesItsModulesInBothLanguages)

@@ -1,0 +1,263 @@
+// The garage drawn frame by frame through an initialized renderer under Xvfb: the room of
+// tools/scenegen's "data/CAR/garage.efo" around the car of the list cursor, on two of scenegen's
+// generated cars with a paint of their own each (green, red). No layout manager runs: the stand
+// and the room draw on their own. Read back: the room covers the frame's corners (which stay the
+// cleared background without the room's file), the cursor's car shows in its paint, and a move
+// down the list brings the next car's paint.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/base/cTimer.h"
+#include "app/cJobThread.h"
+#include "cabinet/cUi.h"
+#include "carmodel/selector/cCarSelector.h"
+#include "carmodel/spec/cGarage.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/sScene.h"
+#include "engine/system/sSystem.h"
+#include "filesystem/ostrel/FileManager.h"
+#include "player/cGameSession.h"
+#include "player/cPlayer.h"
+#include "render/cRenderer.h"
+#include "render/objects/cModelObject.h"
+#include "seq/select/seqGarage.h"
+#include "tests/carmodel/GeneratedCarDB.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
+#include "tests/render/gl/RenderGlSupport.h"
+#include "tools/scenegen/CarSceneGen.h"
+
+namespace garage_gl {
+
+constexpr int kCARS = 2;
+constexpr uint32_t kPAINT[kCARS] = {0xFF20C020u, 0xFFC02020u};
+
+std::string prefixOf(int car)
+{
+    return "GARGL" + std::to_string(car);
+}
+std::string paintNameOf(int car)
+{
+    return "GARPAINT" + std::to_string(car);
+}
+
+// The two cars in maker 0 (ids 0x0000 and 0x0001), each with its own first colour.
+class GarageCarDB : public carfoldertest::GeneratedCarDB
+{
+public:
+    GarageCarDB() : GeneratedCarDB(cars()) {}
+
+private:
+    static std::vector<cCarData> cars()
+    {
+        std::vector<cCarData> out;
+        for (int i = 0; i < kCARS; ++i) {
+            cCarData car = carfoldertest::generatedCar(prefixOf(i), {paintNameOf(i), "BLUE"});
+            car.defaultSpec = std::make_unique<cCarSpec>();
+            car.defaultSpec->init();
+            car.defaultSpec->carFlag = 0x200;
+            out.push_back(std::move(car));
+        }
+        return out;
+    }
+};
+
+// Which paint a pixel shows: the car's index, or -1 for none.
+int paintOf(uint32_t c)
+{
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    const int lo = std::min({r, g, b});
+    const auto high = [lo](int v) { return v > lo + 50; };
+    if (high(g) && !high(r) && !high(b))
+        return 0;
+    if (high(r) && !high(g) && !high(b))
+        return 1;
+    return -1;
+}
+
+class GarageGl : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_suite = new rendergl::RendererSuite({0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 0.0f}, 0.8f, 1.0f,
+                                              0.5f, 100.0f);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_suite;
+        s_suite = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_suite->made);
+        const std::filesystem::path root = folder.folder();
+        const std::filesystem::path colours = root / "data/CAR/COLOR";
+        for (int i = 0; i < kCARS; ++i) {
+            scenegen::CarFolder car;
+            car.prefix = prefixOf(i);
+            car.colours[0] = kPAINT[i];
+            ASSERT_TRUE(scenegen::writeCarFolder(root.string(), car));
+            std::filesystem::rename(colours / "RED.efo", colours / (paintNameOf(i) + ".efo"));
+        }
+        ASSERT_TRUE(scenegen::writeGarageScene(root.string()));
+        char cwd[4096];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        savedCwd = cwd;
+        ASSERT_EQ(chdir(root.c_str()), 0);
+        manager = ostrel::FileManager::create(nullptr, 1, nullptr);
+        ASSERT_NE(manager, nullptr);
+        cJobThread::_pInstance = &jobs;
+        jobs.initialize(2);
+        cTimer::_pInstance = &timers;
+        savedCount = _sSystem::ulCount;
+        r().setCombinerFlag(0);
+        r().setStretchCombinerFlag(0);
+        savedFog = r().getCarShader()->getFogScale();
+        r().getCarShader()->setFogScale(0.0f);
+        cUi::pInstance = &ui;
+        session.initialize();
+        session.setCardMode(cGameSession::CARD_MODE_IN_PLAY);
+        cGarage& g = session.getPlayer()->data.garage;
+        g.init();
+        for (int i = 0; i < kCARS; ++i) {
+            g.cars[i].init();
+            g.cars[i].carId = uint16_t(i);
+        }
+        g.carCount = kCARS;
+        g.currentCar = 0;
+        cGameSession::_pInstance = &session;
+        garage.carDB = &db;
+    }
+    void TearDown() override
+    {
+        if (garage.life != cSequence::LIFE_DEAD && garage.life != cSequence::LIFE_CREATED)
+            garage.onExit(nullptr);
+        cGameSession::_pInstance = nullptr;
+        cUi::pInstance = nullptr;
+        r().setCombinerFlag(10);
+        r().setStretchCombinerFlag(20);
+        r().getCarShader()->setFogScale(savedFog);
+        _sSystem::ulCount = savedCount;
+        cTimer::_pInstance = nullptr;
+        cJobThread::_pInstance = nullptr;
+        ostrel::FileManager::destroy();
+        if (!savedCwd.empty()) {
+            EXPECT_EQ(chdir(savedCwd.c_str()), 0);
+        }
+        _sRender::initializeRenderStatus();
+    }
+
+    cRenderer& r() { return s_suite->rig.renderer; }
+
+    void frame(uint32_t keys = 0)
+    {
+        clock += 17;
+        ++_sSystem::ulCount;
+        manager->execute();
+        cTimer::advanceFrame(clock);
+        ui._ulTrigger = keys;
+        garage.stubTick(nullptr);
+        r().beginUpdate();
+        garage.stubUpdate(nullptr);
+        r().endUpdate();
+        ui._ulTrigger = 0;
+        r().beginDraw();
+        garage.stubDraw(nullptr);
+        r().endDraw();
+        _sScene::execute();
+        glFinish();
+        _sRender::setRenderTarget(nullptr, true, true);
+    }
+    // Frames until list row `row` is the shown car with its fade over; false when it never is.
+    bool shown(uint16_t row)
+    {
+        for (int i = 0; i < 3000; ++i) {
+            const cCarSelector* s = garage.selector;
+            if (s && s->current.model && s->current.key == row && s->fade == 0 && !s->outgoing.model)
+                return true;
+            frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        return false;
+    }
+    static std::vector<uint32_t> screen()
+    {
+        std::vector<uint32_t> px(gltest::kWindowWidth * gltest::kWindowHeight);
+        glReadPixels(0, 0, gltest::kWindowWidth, gltest::kWindowHeight, GL_BGRA,
+                     GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
+        return px;
+    }
+    static size_t paintCount(const std::vector<uint32_t>& px, int paint)
+    {
+        return size_t(std::count_if(px.begin(), px.end(), [paint](uint32_t c) { return paintOf(c) == paint; }));
+    }
+    // The four corner pixels of the frame.
+    static std::vector<uint32_t> corners(const std::vector<uint32_t>& px)
+    {
+        const size_t w = gltest::kWindowWidth, h = gltest::kWindowHeight;
+        return {px[0], px[w - 1], px[(h - 1) * w], px[h * w - 1]};
+    }
+    void toTheList()
+    {
+        frame(); // created
+        ASSERT_NE(garage.selector, nullptr) << "the stand is made while the renderer runs";
+        for (int i = 0; i < 100 && garage.state != seqGarage::kCAR_SELECT; ++i)
+            frame();
+        ASSERT_EQ(garage.state, seqGarage::kCAR_SELECT);
+        ASSERT_TRUE(shown(0));
+    }
+
+    static inline rendergl::RendererSuite* s_suite = nullptr;
+    rendertest::TempFolder folder;
+    std::string savedCwd;
+    ostrel::FileManager* manager = nullptr;
+    cJobThread jobs;
+    cTimer timers;
+    GarageCarDB db;
+    cUi ui;
+    cGameSession session;
+    seqGarage garage;
+    uint32_t clock = 1300000;
+    uint32_t savedCount = 0;
+    float savedFog = 0.0f;
+};
+
+// The room and the car of the cursor; the next car after a move down the list.
+TEST_F(GarageGl, TheRoomAndTheCursorsCarShow)
+{
+    toTheList();
+    ASSERT_NE(garage.garageModel, nullptr) << "the room's scene is read";
+    EXPECT_FLOAT_EQ(garage.garageModel->getWorldMatrix().m[1][3], -0.32f) << "its floor below the car";
+    frame();
+    const std::vector<uint32_t> first = screen();
+    EXPECT_GT(paintCount(first, 0), 200u) << "car 0 in its green";
+    const std::vector<uint32_t> room = corners(first);
+    // The same frame without the room: the corners show the cleared background.
+    cModelObject* shownRoom = garage.garageModel;
+    garage.garageModel = nullptr;
+    frame();
+    const std::vector<uint32_t> without = corners(screen());
+    garage.garageModel = shownRoom;
+    for (size_t i = 0; i < room.size(); ++i)
+        EXPECT_FALSE(gltest::colourNear(room[i], without[i], 8))
+            << "corner " << i << " shows the room: " << std::hex << room[i] << " against the cleared "
+            << without[i];
+    frame(cUi::KEY_DOWN);
+    ASSERT_TRUE(shown(1));
+    frame();
+    const std::vector<uint32_t> second = screen();
+    EXPECT_GT(paintCount(second, 1), 200u) << "car 1 in its red";
+    EXPECT_LT(paintCount(second, 0) * 20, paintCount(second, 1)) << "car 0 gone";
+}
+
+} // namespace garage_gl
