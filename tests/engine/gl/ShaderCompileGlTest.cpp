@@ -1,0 +1,174 @@
+// Sources compiled by the compiler runtime's own compiler through the shader manager's compile
+// path (composed with the manager's macro lines and include files), loaded into GL, bound with
+// loadShader, fed through the constant tables and drawn, the pixels read back.
+#define GL_GLEXT_PROTOTYPES 1
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/render/gl/sPixelShader.h"
+#include "engine/render/gl/sRender.h"
+#include "engine/render/gl/sShader.h"
+#include "engine/render/gl/sShaderConstantTable.h"
+#include "engine/render/gl/sShaderManager.h"
+#include "engine/render/gl/sVertexShader.h"
+#include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/ShaderScope.h"
+
+namespace shadercompilegl {
+namespace {
+
+// The structures live in an include file, as the engine's sources keep theirs.
+const char kINCLUDE[] =
+    "struct VIn { float4 Position : POSITION; float4 Color : COLOR0; };\n"
+    "struct VOut { float4 Position : POSITION; float4 Color : COLOR0; float2 uv : TEXCOORD0; };\n";
+
+// The colour arrives as a colour word's bytes (B, G, R, A); the tint only when the manager's
+// macro lines name this GL's profile, magenta otherwise.
+const char kVERTEX[] = "uniform float4x4 mClip;\n"
+                       "uniform float4 vTint;\n"
+                       "VOut main(VIn _Input) {\n"
+                       "  VOut o;\n"
+                       "  o.Position = mul(mClip, _Input.Position);\n"
+                       "#if MODE_ARBVP1 && MODE_GL\n"
+                       "  o.Color = _Input.Color.zyxw * vTint;\n"
+                       "#else\n"
+                       "  o.Color = float4(1, 0, 1, 1);\n"
+                       "#endif\n"
+                       "  o.uv = _Input.Position.xy * 0.5 + 0.5;\n"
+                       "  return o;\n"
+                       "}\n";
+
+// Red becomes a left-to-right ramp of the interpolated coordinate.
+const char kPIXEL[] = "uniform float4 vScale;\n"
+                      "float4 main(float4 c : COLOR0, float2 uv : TEXCOORD0) : COLOR {\n"
+                      "  float4 r = c * vScale;\n"
+                      "  r.x = uv.x;\n"
+                      "  return saturate(r);\n"
+                      "}\n";
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class ShaderCompileGl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/shader_compile_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        savedFolder = std::filesystem::current_path();
+        // err.cg goes to the working folder.
+        std::filesystem::current_path(folder);
+        writeFile(folder + "/inc.cg", kINCLUDE);
+        writeFile(folder + "/cv.cg", kVERTEX);
+        writeFile(folder + "/cp.cg", kPIXEL);
+        writeFile(folder + "/bad.cg", std::string(kPIXEL) + "float4 broken(\n");
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(savedFolder);
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string folder;
+    std::filesystem::path savedFolder;
+};
+
+void setVector(const _sShaderConstantTable* table, const char* name, float x, float y, float z,
+               float w)
+{
+    _sShaderConstantTable::ShaderParam param;
+    table->getParameter(name, &param);
+    ASSERT_GE(param.index, 0) << name << " is in the compiled text's #var lines";
+    table->setVector(param, _sSerial::_sVector4d{x, y, z, w});
+}
+
+TEST_F(ShaderCompileGl, ACompiledSourceDrawsWhatItSays)
+{
+    gltest::ShaderScope scope;
+    ASSERT_TRUE(scope.started);
+    _sShaderManager* manager = _sScene::pShaderManager;
+    ASSERT_EQ(manager->getVertexProfile(), CG_PROFILE_ARBVP1);
+
+    const std::string includeDir = folder + "/";
+    const char* includes[] = {"inc.cg", nullptr};
+    const char* compiled = nullptr;
+    unsigned long length = 0;
+    ASSERT_TRUE(manager->addVertexShader("cv", (folder + "/cv.cg").c_str(), "",
+                                         manager->getVertexShaderMacro(), includeDir.c_str(),
+                                         includes, CG_PROFILE_UNKNOWN, &compiled, &length));
+    const std::string vertexText(compiled, length);
+    delete[] compiled;
+    EXPECT_EQ(vertexText.substr(0, 11), "!!ARBvp1.0\n");
+    ASSERT_TRUE(manager->addPixelShader("cp", (folder + "/cp.cg").c_str(),
+                                        manager->getPixelShaderMacro(), includeDir.c_str(),
+                                        includes, CG_PROFILE_UNKNOWN, nullptr, nullptr));
+    ASSERT_TRUE(manager->addShader("sc", "cv", "cp"));
+    const _sShader* shader = manager->getShaderByName("sc");
+    ASSERT_NE(shader, nullptr);
+    ASSERT_NE(shader->getVertexShader()->getShaderConstTable(), nullptr);
+
+    // A bad source is refused with the composed text left in err.cg; the table keeps "cp".
+    EXPECT_FALSE(manager->addPixelShader("cp", (folder + "/bad.cg").c_str(),
+                                         manager->getPixelShaderMacro(), includeDir.c_str(),
+                                         includes, CG_PROFILE_UNKNOWN, nullptr, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/err.cg"));
+    EXPECT_EQ(manager->getPixelShaderByName("cp"), shader->getPixelShader());
+
+    gltest::clearGlErrors();
+    glViewport(0, 0, GLsizei(gltest::kWindowWidth), GLsizei(gltest::kWindowHeight));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    manager->loadShader(shader);
+    const _sShaderConstantTable* vertexTable = shader->getVertexShader()->getShaderConstTable();
+    const _sShaderConstantTable* pixelTable = shader->getPixelShader()->getShaderConstTable();
+    // The identity: the same whether the table writes it by rows or by columns.
+    _sShaderConstantTable::ShaderParam clip;
+    vertexTable->getParameter("mClip", &clip);
+    ASSERT_EQ(clip.registerNum, 4);
+    vertexTable->setMatrix44(clip, false, _sSerial::_sMatrix44::unit);
+    setVector(vertexTable, "vTint", 1.0f, 0.5f, 1.0f, 1.0f);
+    setVector(pixelTable, "vScale", 1.0f, 2.0f, 3.0f, 1.0f);
+
+    // Colour bytes (B, G, R, A) = (0.2, 0.4, 0.6, 1): after the swizzle (0.6, 0.4, 0.2, 1),
+    // tinted (0.6, 0.2, 0.2, 1), scaled (0.6, 0.4, 0.6, 1).
+    glBegin(GL_QUADS);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        glVertexAttrib4fARB(3, 0.2f, 0.4f, 0.6f, 1.0f);
+        glVertexAttrib4fARB(0, c[0], c[1], 0.0f, 1.0f);
+    }
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+    struct Probe
+    {
+        int x;
+        int red; // (x + 0.5) / 256 of 255
+    };
+    for (const Probe& p : {Probe{16, 16}, Probe{128, 128}, Probe{240, 239}}) {
+        const uint32_t pixel = gltest::readPixel(p.x, 100);
+        EXPECT_NEAR(int(pixel >> 16 & 0xFF), p.red, 2) << "red at x " << p.x;
+        EXPECT_NEAR(int(pixel >> 8 & 0xFF), 102, 2) << "green at x " << p.x;
+        EXPECT_NEAR(int(pixel & 0xFF), 153, 2) << "blue at x " << p.x;
+        EXPECT_EQ(pixel >> 24, 0xFFu) << "alpha at x " << p.x;
+    }
+}
+
+} // namespace
+} // namespace shadercompilegl
