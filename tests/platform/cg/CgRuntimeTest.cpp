@@ -261,7 +261,8 @@ TEST_F(CgRuntime, InjectedErrorsFailTheNextCompiles)
     EXPECT_TRUE(cg::test::compileCalls().empty());
     EXPECT_TRUE(cgIsProgram(third)) << "reset leaves programs alone";
     EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "d", CG_PROFILE_ARBVP1, "main", nullptr), nullptr)
-        << "reset removes the compiler";
+        << "reset puts the runtime's own compiler back, which takes no \"d\"";
+    EXPECT_STREQ(cgGetLastListing(context), "line 1: error: expected a type, found 'd'");
     cgDestroyContext(context);
 }
 
