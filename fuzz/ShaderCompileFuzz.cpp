@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                         const_cast<const char**>(args));
     const std::string listing = cgGetLastListing(context);
     if (!program) {
-        check(listing.compare(0, 5, "line ") == 0 && listing.find(": error: ") != std::string::npos);
+        check(listing.compare(0, 5, "line ") == 0
+              && listing.find(": error: ") != std::string::npos);
         cgGetError();
         return 0;
     }

@@ -27,16 +27,16 @@ struct Value
 {
     enum Kind { kNONE, kREG, kSTRUCT, kSAMPLER, kMATRIX, kARRAY };
     Kind kind = kNONE;
-    int size = 0;            // kREG: components; kMATRIX: columns; kARRAY: element components
+    int size = 0; // kREG: components; kMATRIX: columns; kARRAY: element components
     int comp[4] = {0, 1, 2, 3};
-    std::string reg;         // ARB name ("" for a literal not yet placed)
-    int temp = -1;           // the temporary behind reg
-    bool owned = false;      // an expression's temporary, released by its consumer
-    bool variable = false;   // a variable's own temporary, released with its scope
+    std::string reg;       // ARB name ("" for a literal not yet placed)
+    int temp = -1;         // the temporary behind reg
+    bool owned = false;    // an expression's temporary, released by its consumer
+    bool variable = false; // a variable's own temporary, released with its scope
     bool literal = false;
     float lit[4] = {0, 0, 0, 0};
-    int input = -1;          // index into the inputs, marked used when read
-    int uniform = -1;        // index into the uniforms
+    int input = -1;   // index into the inputs, marked used when read
+    int uniform = -1; // index into the uniforms
     int structIndex = -1;
     std::vector<Value> fields;
     int unit = -1;
@@ -58,8 +58,8 @@ struct Input
 {
     std::string name;
     std::string typeName;
-    std::string word;     // binding word of the #var line
-    std::string binding;  // ARB register
+    std::string word;    // binding word of the #var line
+    std::string binding; // ARB register
     std::string arbName;
     bool used = false;
 };
@@ -158,8 +158,7 @@ class Generator
 public:
     Generator(const Module& module, bool vertex, std::string* listing)
         : module_(module), vertex_(vertex), listing_(listing)
-    {
-    }
+    {}
 
     bool run(const char* entry, CGprofile profile, std::string* out)
     {
@@ -211,8 +210,8 @@ private:
             return t;
         }
         if (tempCount_ >= kMAX_TEMPS) {
-            fail(line, "the program needs more than " + std::to_string(kMAX_TEMPS)
-                           + " temporaries");
+            fail(line,
+                 "the program needs more than " + std::to_string(kMAX_TEMPS) + " temporaries");
             return 0;
         }
         return tempCount_++;
@@ -274,8 +273,8 @@ private:
                 return "k0";
             }
         char text[160];
-        std::snprintf(text, sizeof text, "{ %.9g, %.9g, %.9g, %.9g }", double(v[0]),
-                      double(v[1]), double(v[2]), double(v[3]));
+        std::snprintf(text, sizeof text, "{ %.9g, %.9g, %.9g, %.9g }", double(v[0]), double(v[1]),
+                      double(v[2]), double(v[3]));
         const auto found = literals_.find(text);
         if (found != literals_.end())
             return found->second;
@@ -354,10 +353,7 @@ private:
         return v;
     }
 
-    Value scalarLiteral(float f)
-    {
-        return literalValue(1, &f);
-    }
+    Value scalarLiteral(float f) { return literalValue(1, &f); }
 
     float literalAt(const Value& v, int i) const { return v.lit[v.comp[std::min(i, v.size - 1)]]; }
 
@@ -390,8 +386,7 @@ private:
             return;
         const int n = u.type.array ? u.type.array : u.type.rows;
         if (nextRegister_ + n > kMAX_REGISTERS) {
-            fail(0, "the uniforms need more than " + std::to_string(kMAX_REGISTERS)
-                        + " registers");
+            fail(0, "the uniforms need more than " + std::to_string(kMAX_REGISTERS) + " registers");
             return;
         }
         u.used = true;
@@ -437,8 +432,7 @@ private:
         return r;
     }
 
-    Value addInput(const std::string& name, const Type& type, const std::string& semantic,
-                   int line)
+    Value addInput(const std::string& name, const Type& type, const std::string& semantic, int line)
     {
         if (!type.isVector()) {
             fail(line, "varying input '" + name + "' must be a float vector");
@@ -793,8 +787,8 @@ private:
                 return fail(line, "'" + text + "' is not a swizzle");
             comps[i] = int(at - set);
             if (comps[i] >= size && !(size == 1 && comps[i] == 0))
-                return fail(line, "swizzle '" + text + "' reaches past "
-                                      + std::to_string(size) + " components");
+                return fail(line, "swizzle '" + text + "' reaches past " + std::to_string(size)
+                                      + " components");
         }
         return true;
     }
@@ -1128,8 +1122,8 @@ private:
     {
         Value r = tempValue(v.size, line);
         for (int i = 0; i < v.size; ++i)
-            emit(std::string(opcode) + " " + dstComponent(r, i) + ", "
-                 + src(component(v, i), line) + ";");
+            emit(std::string(opcode) + " " + dstComponent(r, i) + ", " + src(component(v, i), line)
+                 + ";");
         release(v);
         return r;
     }
@@ -1187,8 +1181,7 @@ private:
         if (a.kind == Value::kREG && b.kind == Value::kMATRIX) {
             if (a.size != b.rows) {
                 fail(line, "mul of " + std::to_string(a.size) + " components and a "
-                               + std::to_string(b.rows) + "x" + std::to_string(b.size)
-                               + " matrix");
+                               + std::to_string(b.rows) + "x" + std::to_string(b.size) + " matrix");
                 return none();
             }
             Value r = tempValue(b.size, line);
@@ -1277,11 +1270,11 @@ private:
             std::size_t count;
         };
         static const Arity kARITY[] = {
-            {"mul", 2},   {"dot", 2},   {"cross", 2},    {"normalize", 1}, {"length", 1},
-            {"saturate", 1}, {"clamp", 3}, {"min", 2},   {"max", 2},       {"abs", 1},
-            {"lerp", 3},  {"pow", 2},   {"exp2", 1},     {"log2", 1},      {"rsqrt", 1},
-            {"sqrt", 1},  {"frac", 1},  {"floor", 1},    {"step", 2},      {"sin", 1},
-            {"cos", 1},   {"tex2D", 2}, {"tex2Dproj", 2}, {"texCUBE", 2},  {"clip", 1},
+            {"mul", 2},      {"dot", 2},   {"cross", 2},     {"normalize", 1}, {"length", 1},
+            {"saturate", 1}, {"clamp", 3}, {"min", 2},       {"max", 2},       {"abs", 1},
+            {"lerp", 3},     {"pow", 2},   {"exp2", 1},      {"log2", 1},      {"rsqrt", 1},
+            {"sqrt", 1},     {"frac", 1},  {"floor", 1},     {"step", 2},      {"sin", 1},
+            {"cos", 1},      {"tex2D", 2}, {"tex2Dproj", 2}, {"texCUBE", 2},   {"clip", 1},
         };
         const Arity* arity = nullptr;
         for (const Arity& k : kARITY)
@@ -1404,8 +1397,7 @@ private:
             return intrinsic(e, args);
         }
         if (fn->params.size() != e.args.size()) {
-            fail(e.line, fn->name + " takes " + std::to_string(fn->params.size())
-                             + " arguments");
+            fail(e.line, fn->name + " takes " + std::to_string(fn->params.size()) + " arguments");
             return none();
         }
         if (int(frames_.size()) >= kMAX_CALL_DEPTH) {
@@ -1429,8 +1421,7 @@ private:
                 if (!resolve(*e.args[i], &lv))
                     return none();
                 bound = p.qualifier == Param::kINOUT
-                            ? ownAsVariable(convert(readLValue(lv, e.line), p.type, e.line),
-                                            e.line)
+                            ? ownAsVariable(convert(readLValue(lv, e.line), p.type, e.line), e.line)
                             : unset(p.type);
                 outputs.push_back({i, lv});
             } else {
@@ -1499,10 +1490,10 @@ private:
         }
         case Stmt::kDECL:
             for (std::size_t i = 0; i < st.names.size() && !failed_; ++i) {
-                Value v = st.inits[i]
-                              ? ownAsVariable(convert(evaluate(*st.inits[i]), st.type, st.line),
-                                              st.line)
-                              : unset(st.type);
+                Value v =
+                    st.inits[i]
+                        ? ownAsVariable(convert(evaluate(*st.inits[i]), st.type, st.line), st.line)
+                        : unset(st.type);
                 if (failed_)
                     return;
                 auto& scope = frames_.back().scopes.back();
@@ -1593,8 +1584,8 @@ private:
         return {};
     }
 
-    void collectOutputs(const Type& type, const Value& v, const std::string& semantic,
-                        int line, std::vector<Output>* outputs)
+    void collectOutputs(const Type& type, const Value& v, const std::string& semantic, int line,
+                        std::vector<Output>* outputs)
     {
         if (type.base == Type::kSTRUCT) {
             const StructDecl& s = module_.structs[std::size_t(type.structIndex)];
@@ -1649,11 +1640,10 @@ private:
             return;
         std::vector<Output> outputs;
         if (main.result.base != Type::kVOID)
-            collectOutputs(main.result, frames_.back().result, main.semantic, main.line,
-                           &outputs);
+            collectOutputs(main.result, frames_.back().result, main.semantic, main.line, &outputs);
         for (const Param* p : outs)
-            collectOutputs(p->type, frames_.back().scopes.front()[p->name], p->semantic,
-                           p->line, &outputs);
+            collectOutputs(p->type, frames_.back().scopes.front()[p->name], p->semantic, p->line,
+                           &outputs);
         bool position = false;
         std::vector<std::string> written;
         for (const Output& o : outputs) {

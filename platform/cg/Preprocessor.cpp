@@ -103,9 +103,10 @@ bool expand(const std::string& text, State& st, std::set<std::string>& hidden, i
                 && std::isdigit(static_cast<unsigned char>(text[i + 1])))) {
             // A number with its suffix, so that 1e5f's "e5f" is not taken for a name.
             const std::size_t start = i;
-            while (i < text.size() && (isIdentChar(text[i]) || text[i] == '.'
-                                       || ((text[i] == '+' || text[i] == '-')
-                                           && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
+            while (i < text.size()
+                   && (isIdentChar(text[i]) || text[i] == '.'
+                       || ((text[i] == '+' || text[i] == '-')
+                           && (text[i - 1] == 'e' || text[i - 1] == 'E'))))
                 ++i;
             out->append(text, start, i - start);
             continue;
@@ -261,8 +262,7 @@ private:
                     return 0;
                 }
                 if (r == -1)
-                    v = divide ? static_cast<long long>(0 - static_cast<unsigned long long>(v))
-                               : 0;
+                    v = divide ? static_cast<long long>(0 - static_cast<unsigned long long>(v)) : 0;
                 else
                     v = divide ? v / r : v % r;
             } else {
@@ -298,15 +298,18 @@ private:
                 pos_ += 2;
             }
             while (pos_ < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[pos_]))) {
-                const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text_[pos_])));
+                const char c =
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(text_[pos_])));
                 const int digit = c <= '9' ? c - '0' : c - 'a' + 10;
                 if (digit >= base)
                     break;
-                v = v * static_cast<unsigned long long>(base) + static_cast<unsigned long long>(digit);
+                v = v * static_cast<unsigned long long>(base)
+                    + static_cast<unsigned long long>(digit);
                 ++pos_;
             }
-            while (pos_ < text_.size() && (text_[pos_] == 'u' || text_[pos_] == 'U'
-                                           || text_[pos_] == 'l' || text_[pos_] == 'L'))
+            while (pos_ < text_.size()
+                   && (text_[pos_] == 'u' || text_[pos_] == 'U' || text_[pos_] == 'l'
+                       || text_[pos_] == 'L'))
                 ++pos_;
             return static_cast<long long>(v);
         }
@@ -412,8 +415,8 @@ bool define(const std::string& rest, State& st)
 
 struct Block
 {
-    bool active;    // lines of the current branch are kept
-    bool taken;     // some branch of this block was kept already
+    bool active; // lines of the current branch are kept
+    bool taken;  // some branch of this block was kept already
     bool sawElse;
     bool outerActive;
 };

@@ -98,8 +98,8 @@ private:
             tok_.number = std::strtod(digits.c_str(), nullptr);
             return;
         }
-        static const char* const kTWO[] = {"+=", "-=", "*=", "/=", "==", "!=", "<=", ">=",
-                                           "&&", "||", "++", "--", "<<", ">>"};
+        static const char* const kTWO[] = {
+            "+=", "-=", "*=", "/=", "==", "!=", "<=", ">=", "&&", "||", "++", "--", "<<", ">>"};
         for (const char* two : kTWO) {
             if (c == two[0] && at(pos_ + 1) == two[1]) {
                 tok_.kind = Token::kPUNCT;
@@ -123,15 +123,9 @@ private:
         ++pos_;
     }
 
-    bool is(const char* punct) const
-    {
-        return tok_.kind == Token::kPUNCT && tok_.text == punct;
-    }
+    bool is(const char* punct) const { return tok_.kind == Token::kPUNCT && tok_.text == punct; }
 
-    bool isWord(const char* word) const
-    {
-        return tok_.kind == Token::kIDENT && tok_.text == word;
-    }
+    bool isWord(const char* word) const { return tok_.kind == Token::kIDENT && tok_.text == word; }
 
     bool accept(const char* punct)
     {
@@ -428,8 +422,8 @@ private:
             st->kind = Stmt::kBLOCK;
             return st;
         }
-        static const char* const kREFUSED[] = {"if", "for", "while", "do", "switch", "discard",
-                                               "break", "continue"};
+        static const char* const kREFUSED[] = {"if",     "for",     "while", "do",
+                                               "switch", "discard", "break", "continue"};
         for (const char* word : kREFUSED) {
             if (isWord(word)) {
                 fail(std::string("'") + word
@@ -519,9 +513,9 @@ private:
 
     void refuseOperators()
     {
-        static const char* const kREFUSED[] = {"<",  ">",  "<=", ">=", "==", "!=", "&&", "||",
-                                               "?",  "++", "--", "%",  "&",  "|",  "^",  "<<",
-                                               ">>", "!",  "~"};
+        static const char* const kREFUSED[] = {"<",  ">",  "<=", ">=", "==", "!=", "&&",
+                                               "||", "?",  "++", "--", "%",  "&",  "|",
+                                               "^",  "<<", ">>", "!",  "~"};
         for (const char* op : kREFUSED)
             if (is(op))
                 fail(std::string("operator '") + op + "' is not supported");

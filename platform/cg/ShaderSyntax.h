@@ -21,9 +21,9 @@ struct Type
 {
     enum Base { kVOID, kFLOAT, kSAMPLER2D, kSAMPLERCUBE, kSTRUCT };
     Base base = kVOID;
-    int rows = 1;   // matrices: rows (registers)
-    int cols = 1;   // components of a vector or of a matrix row
-    int array = 0;  // element count of an array, 0 for none
+    int rows = 1;  // matrices: rows (registers)
+    int cols = 1;  // components of a vector or of a matrix row
+    int array = 0; // element count of an array, 0 for none
     int structIndex = -1;
 
     bool isMatrix() const { return base == kFLOAT && rows > 1; }
@@ -52,11 +52,11 @@ struct Stmt
     enum Kind { kBLOCK, kDECL, kEXPR, kRETURN };
     Kind kind = kEXPR;
     int line = 0;
-    std::vector<StmtPtr> body;               // kBLOCK
-    Type type;                               // kDECL
-    std::vector<std::string> names;          // kDECL, with their initialisers (or null)
+    std::vector<StmtPtr> body;      // kBLOCK
+    Type type;                      // kDECL
+    std::vector<std::string> names; // kDECL, with their initialisers (or null)
     std::vector<ExprPtr> inits;
-    ExprPtr expr;                            // kEXPR, kRETURN (may be null)
+    ExprPtr expr; // kEXPR, kRETURN (may be null)
 };
 
 struct Field

@@ -6,7 +6,9 @@
 
 #include <GL/gl.h>
 #include <GL/glext.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +18,11 @@
 #include "engine/render/gl/sPixelShader.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/gl/sShader.h"
+#include "engine/render/gl/sShaderConstant.h"
 #include "engine/render/gl/sShaderConstantTable.h"
 #include "engine/render/gl/sShaderManager.h"
 #include "engine/render/gl/sVertexShader.h"
+#include "engine/render/sScene.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/ShaderScope.h"
 
@@ -168,6 +172,120 @@ TEST_F(ShaderCompileGl, ACompiledSourceDrawsWhatItSays)
         EXPECT_NEAR(int(pixel & 0xFF), 153, 2) << "blue at x " << p.x;
         EXPECT_EQ(pixel >> 24, 0xFFu) << "alpha at x " << p.x;
     }
+}
+
+// The default program vs_C as a source: the engine uploads mtxWorldViewProj column by column,
+// so the clip position is the columns scaled by the position's components, mul(p, M).
+const char kVS_C[] = "uniform float4x4 mtxWorldViewProj;\n"
+                     "uniform float4 vFogParameter;\n"
+                     "uniform float4 vConstantColor;\n"
+                     "uniform float fOpacity;\n"
+                     "VS_OUT main(VS_IN _Input) {\n"
+                     "  VS_OUT o;\n"
+                     "  o.Position = mul(_Input.Position, mtxWorldViewProj);\n"
+                     "  o.Fog = dot(vFogParameter, _Input.Position);\n"
+                     "  o.Color = _Input.Color.zyxw * vConstantColor;\n"
+                     "  o.Color.w *= fOpacity;\n"
+                     "  return o;\n"
+                     "}\n";
+
+bool setOldTime(const std::string& path)
+{
+    const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
+// A shader root holding the shipped caches but vs_C's, whose source is there instead.
+TEST_F(ShaderCompileGl, AMissingCacheIsCompiledFromItsSourceAtStartUp)
+{
+    namespace fs = std::filesystem;
+    const std::string cg = folder + "/shader/Cg";
+    for (const char* sub : {"vs", "ps", "inc"})
+        fs::create_directories(cg + "/" + sub);
+    for (const char* sub : {"vs", "ps"})
+        for (const auto& entry :
+             fs::directory_iterator(std::string(RC_SHADER_ROOT) + "/shader/Cg/" + sub))
+            if (entry.path().filename() != "vs_C.asm_gl")
+                fs::copy_file(entry.path(),
+                              cg + "/" + sub + "/" + entry.path().filename().string());
+    // The includes are older than every cache, so only the missing cache makes a compile.
+    for (int i = 0; _sShaderManager::aDefaultInclude[i]; ++i) {
+        const std::string name = _sShaderManager::aDefaultInclude[i];
+        std::string text = "// " + name + "\n";
+        if (name == "ko_shd_vsin.cg")
+            text += "struct VS_IN { float4 Position : POSITION; float4 Color : COLOR0; };\n";
+        if (name == "ko_shd_vsout.cg")
+            text += "struct VS_OUT { float4 Position : POSITION; float4 Color : COLOR0;\n"
+                    "                float Fog : FOG; };\n";
+        writeFile(cg + "/inc/" + name, text);
+        ASSERT_TRUE(setOldTime(cg + "/inc/" + name));
+    }
+    writeFile(cg + "/vs/vs_C.cg", kVS_C);
+
+    const char* old = std::getenv("NUVO_DIR");
+    const std::string oldRoot = old ? old : "";
+    setenv("NUVO_DIR", folder.c_str(), 1);
+    _sShaderManager manager;
+    const bool started = manager.initialize();
+    if (old)
+        setenv("NUVO_DIR", oldRoot.c_str(), 1);
+    else
+        unsetenv("NUVO_DIR");
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(fs::exists(folder + "/err.cg"));
+    EXPECT_NE(manager.getVertexShaderByName("vs_C")->getProgram(), nullptr) << "compiled";
+    EXPECT_EQ(manager.getVertexShaderByName("vs")->getProgram(), nullptr) << "from its cache";
+    std::ifstream cache(cg + "/vs/vs_C.asm_gl");
+    const std::string cached((std::istreambuf_iterator<char>(cache)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(cached.substr(0, 11), "!!ARBvp1.0\n") << "the cache is written from the compile";
+    EXPECT_NE(cached.find("#var float4x4 mtxWorldViewProj :  : c[0], 4 : "), std::string::npos);
+
+    // "s_C" draws with the compiled program: vertex colour bytes (B, G, R, A) = (0.8, 0.6, 0.4,
+    // 1) as (0.4, 0.6, 0.8) x vConstantColor (0.5, 1, 0.25) = (0.2, 0.6, 0.2), alpha 0.5.
+    _sShaderManager* oldManager = _sScene::pShaderManager;
+    _sShaderConstant* oldConstant = _sRender::pShaderConstant;
+    _sScene::pShaderManager = &manager;
+    _sRender::pShaderConstant = manager.getShaderConstant();
+    _sRender::initializeRenderStatus();
+    _sRender::pShaderConstant->vConstantColor.set(0.5f, 1.0f, 0.25f, 1.0f);
+    _sRender::pShaderConstant->fOpacity = 0.5f;
+    _sRender::setMatrix(_sSerial::_sMatrix34::unit, _sSerial::_sMatrix34::unit,
+                        _sSerial::_sMatrix44::unit);
+    gltest::clearGlErrors();
+    glViewport(0, 0, GLsizei(gltest::kWindowWidth), GLsizei(gltest::kWindowHeight));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    manager.loadShader(manager.getShaderByName("s_C"));
+    glBegin(GL_QUADS);
+    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (const auto& c : corners) {
+        glVertexAttrib4fARB(3, 0.8f, 0.6f, 0.4f, 1.0f);
+        glVertexAttrib4fARB(0, c[0], c[1], 0.0f, 1.0f);
+    }
+    glEnd();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const uint32_t inside = gltest::readPixel(128, 128);
+    EXPECT_NEAR(int(inside >> 16 & 0xFF), 51, 2);
+    EXPECT_NEAR(int(inside >> 8 & 0xFF), 153, 2);
+    EXPECT_NEAR(int(inside & 0xFF), 51, 2);
+    EXPECT_NEAR(int(inside >> 24), 128, 2);
+    EXPECT_EQ(gltest::readPixel(16, 16), 0u) << "outside the quad, where the clip position puts it";
+
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    _sRender::bk_vertexProgram = false;
+    _sRender::bk_fragmentProgram = false;
+    _sShaderManager::clearShadowingShader();
+    _sShaderManager::setVertexAttr(nullptr);
+    _sRender::initializeRenderStatus();
+    _sRender::pShaderConstant = oldConstant;
+    _sScene::pShaderManager = oldManager;
+    manager.terminate();
 }
 
 } // namespace

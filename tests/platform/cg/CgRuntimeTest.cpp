@@ -149,9 +149,9 @@ TEST_F(CgRuntime, WithoutAnInstalledCompilerTheOwnCompilerRuns)
     CGcontext context = cgCreateContext();
     cgSetErrorCallback(recordError);
     const char* args[] = {"-DSKIN=1", nullptr};
-    CGprogram program = cgCreateProgram(context, CG_SOURCE,
-                                        "float4 main() : COLOR { return SKIN; }",
-                                        CG_PROFILE_ARBFP1, "main", args);
+    CGprogram program =
+        cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return SKIN; }",
+                        CG_PROFILE_ARBFP1, "main", args);
     ASSERT_NE(program, nullptr) << cgGetLastListing(context);
     EXPECT_EQ(std::string(cgGetProgramString(program, CG_COMPILED_PROGRAM)).substr(0, 11),
               "!!ARBfp1.0\n");

@@ -60,11 +60,10 @@ protected:
     return ::testing::AssertionSuccess();
 }
 
-const char kVERTEX_STRUCTS[] =
-    "struct VSIn { float4 Position : POSITION; float4 Color : COLOR0;\n"
-    "              float2 TexCoord0 : TEXCOORD0; };\n"
-    "struct VSOut { float4 Position : POSITION; float4 Color : COLOR0;\n"
-    "               float2 TexCoord0 : TEXCOORD0; };\n";
+const char kVERTEX_STRUCTS[] = "struct VSIn { float4 Position : POSITION; float4 Color : COLOR0;\n"
+                               "              float2 TexCoord0 : TEXCOORD0; };\n"
+                               "struct VSOut { float4 Position : POSITION; float4 Color : COLOR0;\n"
+                               "               float2 TexCoord0 : TEXCOORD0; };\n";
 
 struct TextCase
 {
@@ -97,27 +96,26 @@ TEST_F(Compiler, SourcesBecomeTheProgramTextsTheEngineLoads)
           "#var float4 vConstantColor :  : c[4] : 4 : 1", "ATTRIB in0 = vertex.attrib[0];",
           "ATTRIB in1 = vertex.attrib[3];", "ATTRIB in2 = vertex.attrib[8];",
           "PARAM u_mtxWorldViewProj[4] = { program.local[0..3] };",
-          "PARAM u_vConstantColor = program.local[4];",
-          "DP4 r0.x, u_mtxWorldViewProj[0], in0;", "DP4 r0.w, u_mtxWorldViewProj[3], in0;",
-          "MUL r1, in1.zyxw, u_vConstantColor;", "MOV result.position, r0;",
-          "MOV result.color, r1;", "MOV result.texcoord[0].xy, in2.xyyy;", "END"}},
+          "PARAM u_vConstantColor = program.local[4];", "DP4 r0.x, u_mtxWorldViewProj[0], in0;",
+          "DP4 r0.w, u_mtxWorldViewProj[3], in0;", "MUL r1, in1.zyxw, u_vConstantColor;",
+          "MOV result.position, r0;", "MOV result.color, r1;",
+          "MOV result.texcoord[0].xy, in2.xyyy;", "END"}},
         {"row vector times matrix sums the rows",
          CG_PROFILE_ARBVP1,
          "uniform float4x4 m;\n"
          "float4 main(float4 p : POSITION) : POSITION { return mul(p, m); }\n",
-         {"#var float4 p : $vin.POSITION : POSITION : 0 : 1", "#var float4x4 m :  : c[0], 4 : 1 : 1",
-          "MUL r0, u_m[0], in0.x;", "MAD r0, u_m[1], in0.y, r0;", "MAD r0, u_m[3], in0.w, r0;",
-          "MOV result.position, r0;"}},
+         {"#var float4 p : $vin.POSITION : POSITION : 0 : 1",
+          "#var float4x4 m :  : c[0], 4 : 1 : 1", "MUL r0, u_m[0], in0.x;",
+          "MAD r0, u_m[1], in0.y, r0;", "MAD r0, u_m[3], in0.w, r0;", "MOV result.position, r0;"}},
         {"a 3x4 matrix gives three components",
          CG_PROFILE_ARBVP1,
          "uniform float3x4 world;\n"
          "float4 main(float4 p : POSITION) : POSITION {\n"
          "  return float4(mul(world, p), 1);\n"
          "}\n",
-         {"#var float3x4 world :  : c[0], 3 : 1 : 1",
-          "PARAM u_world[3] = { program.local[0..2] };", "PARAM k0 = { 1, 1, 1, 1 };",
-          "DP4 r0.z, u_world[2], in0;", "MOV r1.xyz, r0.xyzz;", "MOV r1.w, k0;",
-          "MOV result.position, r1;"}},
+         {"#var float3x4 world :  : c[0], 3 : 1 : 1", "PARAM u_world[3] = { program.local[0..2] };",
+          "PARAM k0 = { 1, 1, 1, 1 };", "DP4 r0.z, u_world[2], in0;", "MOV r1.xyz, r0.xyzz;",
+          "MOV r1.w, k0;", "MOV result.position, r1;"}},
         {"uniform arrays: one #var line per element, computed index by the address register",
          CG_PROFILE_ARBVP1,
          "uniform float4 aBlend[3];\n"
@@ -151,11 +149,10 @@ TEST_F(Compiler, SourcesBecomeTheProgramTextsTheEngineLoads)
          "}\n",
          {"!!ARBfp1.0", "#var float4 color : $vin.COLOR0 : COLOR0 : 0 : 1",
           "#var float2 uv : $vin.TEXCOORD0 : TEXCOORD0 : 1 : 1",
-          "#var float4 vTint :  : c[0] : 2 : 1",
-          "#var sampler2D sTexture0 :  : texunit 0 : 3 : 1", "ATTRIB in0 = fragment.color;",
-          "ATTRIB in1 = fragment.texcoord[0];", "TEX r0, in1.xyyy, texture[0], 2D;",
-          "MUL r1, r0, in0;", "MOV_SAT r0.x, r1.w;", "LRP r2, r0.x, u_vTint, r1;",
-          "MOV result.color, r2;"}},
+          "#var float4 vTint :  : c[0] : 2 : 1", "#var sampler2D sTexture0 :  : texunit 0 : 3 : 1",
+          "ATTRIB in0 = fragment.color;", "ATTRIB in1 = fragment.texcoord[0];",
+          "TEX r0, in1.xyyy, texture[0], 2D;", "MUL r1, r0, in0;", "MOV_SAT r0.x, r1.w;",
+          "LRP r2, r0.x, u_vTint, r1;", "MOV result.color, r2;"}},
         {"an unused sampler keeps its unit and gets no #var line",
          CG_PROFILE_FP30,
          "uniform sampler2D sUnused;\n"
@@ -186,16 +183,17 @@ TEST_F(Compiler, SourcesBecomeTheProgramTextsTheEngineLoads)
          "  return r;\n"
          "}\n",
          {"DP3 r0.x, in0.xyzz, in0.xyzz;", "RSQ r1.x, r0.x;", "MUL r0.xyz, in0.xyzz, r1.x;",
-          "RCP r1.x, in1.y;", "MUL r2.xy, r0.xyyy, r1.x;", "MOV r1, in0;",
-          "MOV r1.xz, r2.yxxx;", "MOV result.color, r1;"}},
+          "RCP r1.x, in1.y;", "MUL r2.xy, r0.xyyy, r1.x;", "MOV r1, in0;", "MOV r1.xz, r2.yxxx;",
+          "MOV result.color, r1;"}},
         {"vertex programs saturate with MAX and MIN, and lerp without LRP",
          CG_PROFILE_ARBVP1,
-         "float4 main(float4 p : POSITION, float4 c : COLOR0, out float4 oC : COLOR0) : POSITION {\n"
+         "float4 main(float4 p : POSITION, float4 c : COLOR0, out float4 oC : COLOR0) : POSITION "
+         "{\n"
          "  oC = lerp(saturate(c), p, 0.5);\n"
          "  return p;\n"
          "}\n",
-         {"MAX r0, in1, k0.x;", "MIN r1, r0, k1.x;", "SUB r2, in0, r1;",
-          "MAD r0, k2.x, r2, r1;", "MOV result.position, in0;", "MOV result.color, r0;"}},
+         {"MAX r0, in1, k0.x;", "MIN r1, r0, k1.x;", "SUB r2, in0, r1;", "MAD r0, k2.x, r2, r1;",
+          "MOV result.position, in0;", "MOV result.color, r0;"}},
     };
     for (const TextCase& c : cases) {
         const std::string text = compile(c.source, c.profile);
@@ -297,8 +295,7 @@ TEST_F(Compiler, BadSourcesFailWithTheirLineAndReason)
         {"comparison", CG_PROFILE_ARBFP1,
          "float4 main(float4 c : COLOR0) : COLOR { return c.x < 1; }",
          "line 1: error: operator '<' is not supported"},
-        {"read before written", CG_PROFILE_ARBFP1,
-         "float4 main() : COLOR { float4 c; return c; }",
+        {"read before written", CG_PROFILE_ARBFP1, "float4 main() : COLOR { float4 c; return c; }",
          "line 1: error: 'c' is read before it is written"},
         {"no position", CG_PROFILE_ARBVP1,
          "float4 main(float4 p : POSITION) : COLOR0 { return p; }",
@@ -322,7 +319,8 @@ TEST_F(Compiler, BadSourcesFailWithTheirLineAndReason)
          "line 1: error: a constant is not a finite number"},
         {"stray byte", CG_PROFILE_ARBFP1, "float4 main() : COLOR { return 1; } @",
          "line 1: error: unexpected '@'"},
-        {"unterminated comment", CG_PROFILE_ARBFP1, "\n/* open", "line 2: error: unterminated comment"},
+        {"unterminated comment", CG_PROFILE_ARBFP1, "\n/* open",
+         "line 2: error: unterminated comment"},
         {"include", CG_PROFILE_ARBFP1, "#include \"a.cg\"\n",
          "line 1: error: #include is not supported: include files are put before the source by "
          "the caller"},
@@ -337,8 +335,7 @@ TEST_F(Compiler, BadSourcesFailWithTheirLineAndReason)
          "line 1: error: function-like macro 'SQ' is not supported"},
         {"nesting too deep", CG_PROFILE_ARBFP1, "float4 main() : COLOR { return " + deep + "1; }",
          "line 1: error: expression nested too deeply"},
-        {"macro chain too deep", CG_PROFILE_ARBFP1,
-         chain + "float4 main() : COLOR { return M79; }",
+        {"macro chain too deep", CG_PROFILE_ARBFP1, chain + "float4 main() : COLOR { return M79; }",
          "line 81: error: macro expansion nested too deeply"},
         {"macro expansion too large", CG_PROFILE_ARBFP1, blowup + "A29\n",
          "line 31: error: macro expansion too large"},
