@@ -90,6 +90,31 @@ protected:
     std::filesystem::path savedFolder;
 };
 
+// A cleared frame without depth test, blending, culling or fog.
+void clearFrame(float alpha)
+{
+    gltest::clearGlErrors();
+    glViewport(0, 0, GLsizei(gltest::kWindowWidth), GLsizei(gltest::kWindowHeight));
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FOG);
+    glClearColor(0, 0, 0, alpha);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+// A square from -extent to extent through generic attributes: position 0, colour bytes 3.
+void drawSquare(float extent, float b, float g, float r)
+{
+    glBegin(GL_QUADS);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners) {
+        glVertexAttrib4fARB(3, b, g, r, 1.0f);
+        glVertexAttrib4fARB(0, c[0] * extent, c[1] * extent, 0.0f, 1.0f);
+    }
+    glEnd();
+}
+
 void setVector(const _sShaderConstantTable* table, const char* name, float x, float y, float z,
                float w)
 {
@@ -131,13 +156,7 @@ TEST_F(ShaderCompileGl, ACompiledSourceDrawsWhatItSays)
     EXPECT_TRUE(std::filesystem::exists(folder + "/err.cg"));
     EXPECT_EQ(manager->getPixelShaderByName("cp"), shader->getPixelShader());
 
-    gltest::clearGlErrors();
-    glViewport(0, 0, GLsizei(gltest::kWindowWidth), GLsizei(gltest::kWindowHeight));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearFrame(1.0f);
     manager->loadShader(shader);
     const _sShaderConstantTable* vertexTable = shader->getVertexShader()->getShaderConstTable();
     const _sShaderConstantTable* pixelTable = shader->getPixelShader()->getShaderConstTable();
@@ -151,13 +170,7 @@ TEST_F(ShaderCompileGl, ACompiledSourceDrawsWhatItSays)
 
     // Colour bytes (B, G, R, A) = (0.2, 0.4, 0.6, 1): after the swizzle (0.6, 0.4, 0.2, 1),
     // tinted (0.6, 0.2, 0.2, 1), scaled (0.6, 0.4, 0.6, 1).
-    glBegin(GL_QUADS);
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-    for (const auto& c : corners) {
-        glVertexAttrib4fARB(3, 0.2f, 0.4f, 0.6f, 1.0f);
-        glVertexAttrib4fARB(0, c[0], c[1], 0.0f, 1.0f);
-    }
-    glEnd();
+    drawSquare(1.0f, 0.2f, 0.4f, 0.6f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 
     struct Probe
@@ -252,22 +265,9 @@ TEST_F(ShaderCompileGl, AMissingCacheIsCompiledFromItsSourceAtStartUp)
     _sRender::pShaderConstant->fOpacity = 0.5f;
     _sRender::setMatrix(_sSerial::_sMatrix34::unit, _sSerial::_sMatrix34::unit,
                         _sSerial::_sMatrix44::unit);
-    gltest::clearGlErrors();
-    glViewport(0, 0, GLsizei(gltest::kWindowWidth), GLsizei(gltest::kWindowHeight));
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_FOG);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearFrame(0.0f);
     manager.loadShader(manager.getShaderByName("s_C"));
-    glBegin(GL_QUADS);
-    const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
-    for (const auto& c : corners) {
-        glVertexAttrib4fARB(3, 0.8f, 0.6f, 0.4f, 1.0f);
-        glVertexAttrib4fARB(0, c[0], c[1], 0.0f, 1.0f);
-    }
-    glEnd();
+    drawSquare(0.5f, 0.8f, 0.6f, 0.4f);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const uint32_t inside = gltest::readPixel(128, 128);
     EXPECT_NEAR(int(inside >> 16 & 0xFF), 51, 2);
