@@ -17,7 +17,9 @@ namespace {
 constexpr int kMAX_TEMPS = 64;
 constexpr int kMAX_REGISTERS = 256;
 constexpr std::size_t kMAX_INSTRUCTIONS = 4096;
-constexpr int kMAX_CALL_DEPTH = 32;
+constexpr int kMAX_CALL_DEPTH = 16;
+// Expressions nest inside the expressions of the helpers they call; this bounds the whole.
+constexpr int kMAX_EVALUATION_DEPTH = 1024;
 
 const char kCOMPONENTS[] = "xyzw";
 
@@ -869,6 +871,18 @@ private:
     {
         if (failed_)
             return none();
+        if (evaluationDepth_ >= kMAX_EVALUATION_DEPTH) {
+            fail(e.line, "expressions nested too deeply through calls");
+            return none();
+        }
+        ++evaluationDepth_;
+        Value v = evaluateNode(e);
+        --evaluationDepth_;
+        return v;
+    }
+
+    Value evaluateNode(const Expr& e)
+    {
         switch (e.kind) {
         case Expr::kNUMBER:
             return scalarLiteral(float(e.number));
@@ -1769,6 +1783,7 @@ private:
     std::vector<std::string> code_;
     std::vector<int> freeTemps_;
     int tempCount_ = 0;
+    int evaluationDepth_ = 0;
     bool usesAddress_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/cg/ShaderSyntax.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@ namespace cg::detail {
 namespace {
 
 // Deeper nesting than any program needs; it keeps a hostile source off the end of the stack.
+// A chain such as a + b + c + ... is no nesting to the parser but a tall tree, hence the height.
 constexpr int kMAX_NESTING = 200;
+constexpr int kMAX_HEIGHT = 256;
 
 struct Token
 {
@@ -480,6 +483,16 @@ private:
 
     // ---- expressions ----
 
+    // A node whose arguments are all given: its height, refused past the bound.
+    ExprPtr finish(ExprPtr e)
+    {
+        for (const ExprPtr& arg : e->args)
+            e->height = std::max(e->height, arg->height + 1);
+        if (e->height > kMAX_HEIGHT)
+            fail("expression nested too deeply", e->line);
+        return e;
+    }
+
     ExprPtr make(Expr::Kind kind, int line)
     {
         auto e = std::make_unique<Expr>();
@@ -504,7 +517,7 @@ private:
                 e->name = op;
                 e->args.push_back(std::move(lhs));
                 e->args.push_back(parseExpr(depth + 1));
-                return e;
+                return finish(std::move(e));
             }
         }
         refuseOperators();
@@ -530,7 +543,7 @@ private:
             next();
             e->args.push_back(std::move(lhs));
             e->args.push_back(parseMultiplicative(depth + 1));
-            lhs = std::move(e);
+            lhs = finish(std::move(e));
         }
         return lhs;
     }
@@ -544,7 +557,7 @@ private:
             next();
             e->args.push_back(std::move(lhs));
             e->args.push_back(parseUnary(depth + 1));
-            lhs = std::move(e);
+            lhs = finish(std::move(e));
         }
         return lhs;
     }
@@ -561,7 +574,7 @@ private:
             ExprPtr e = make(Expr::kNEGATE, tok_.line);
             next();
             e->args.push_back(parseUnary(depth + 1));
-            return e;
+            return finish(std::move(e));
         }
         refuseOperators();
         return parsePostfix(depth + 1);
@@ -577,7 +590,7 @@ private:
                 ExprPtr m = make(Expr::kMEMBER, line);
                 m->name = identifier("a member or swizzle");
                 m->args.push_back(std::move(e));
-                e = std::move(m);
+                e = finish(std::move(m));
             } else if (is("[")) {
                 const int line = tok_.line;
                 next();
@@ -585,7 +598,7 @@ private:
                 ix->args.push_back(std::move(e));
                 ix->args.push_back(parseExpr(depth + 1));
                 expect("]", "after an index");
-                e = std::move(ix);
+                e = finish(std::move(ix));
             } else {
                 break;
             }
@@ -637,7 +650,7 @@ private:
                 ExprPtr e = make(Expr::kCONSTRUCT, line);
                 e->type = type;
                 parseArguments(e.get(), depth);
-                return e;
+                return finish(std::move(e));
             }
             std::string name = tok_.text;
             next();
@@ -645,7 +658,7 @@ private:
                 ExprPtr e = make(Expr::kCALL, line);
                 e->name = name;
                 parseArguments(e.get(), depth);
-                return e;
+                return finish(std::move(e));
             }
             ExprPtr e = make(Expr::kNAME, line);
             e->name = name;

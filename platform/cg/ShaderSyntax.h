@@ -42,6 +42,7 @@ struct Expr
     std::string name; // the name, member, function or operator ("+", "+=" ...)
     Type type;        // kCONSTRUCT: the type made
     std::vector<ExprPtr> args;
+    int height = 1; // of the tree below, bounded so that walking it stays off the stack's end
 };
 
 struct Stmt;

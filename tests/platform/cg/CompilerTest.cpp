@@ -266,6 +266,26 @@ TEST_F(Compiler, BadSourcesFailWithTheirLineAndReason)
     for (int i = 1; i < 30; ++i)
         blowup += "#define A" + std::to_string(i) + " A" + std::to_string(i - 1) + " A"
                   + std::to_string(i - 1) + "\n";
+    std::string longChain = "float4 main() : COLOR { return 1";
+    for (int i = 0; i < 100000; ++i)
+        longChain += " + 1";
+    longChain += "; }";
+    std::string callChain;
+    for (int i = 0; i < 20; ++i)
+        callChain += "float4 f" + std::to_string(i) + "(float4 x) { return "
+                     + (i == 19 ? std::string("x") : "f" + std::to_string(i + 1) + "(x)") + "; }\n";
+    callChain += "float4 main() : COLOR { return f0(1); }\n";
+    // Each helper's call sits at the foot of a chain of 250 additions: the fifth one's chain
+    // passes 1024 nested evaluations.
+    std::string tallCalls;
+    for (int i = 0; i < 12; ++i) {
+        tallCalls += "float4 f" + std::to_string(i) + "(float4 x) { return "
+                     + (i == 11 ? std::string("x") : "f" + std::to_string(i + 1) + "(x)");
+        for (int k = 0; k < 250; ++k)
+            tallCalls += " + x";
+        tallCalls += "; }\n";
+    }
+    tallCalls += "float4 main() : COLOR { return f0(1); }\n";
     const ErrorCase cases[] = {
         {"empty source", CG_PROFILE_ARBFP1, "", "line 0: error: entry function 'main' not found"},
         {"syntax", CG_PROFILE_ARBFP1, "float4 main() : COLOR {\n  return 1\n}\n",
@@ -335,6 +355,12 @@ TEST_F(Compiler, BadSourcesFailWithTheirLineAndReason)
          "line 1: error: function-like macro 'SQ' is not supported"},
         {"nesting too deep", CG_PROFILE_ARBFP1, "float4 main() : COLOR { return " + deep + "1; }",
          "line 1: error: expression nested too deeply"},
+        {"a long chain is a tall tree", CG_PROFILE_ARBFP1, longChain,
+         "line 1: error: expression nested too deeply"},
+        {"helpers nested too deeply", CG_PROFILE_ARBFP1, callChain,
+         "line 15: error: calls nested too deeply"},
+        {"tall expressions through calls", CG_PROFILE_ARBFP1, tallCalls,
+         "line 5: error: expressions nested too deeply through calls"},
         {"macro chain too deep", CG_PROFILE_ARBFP1, chain + "float4 main() : COLOR { return M79; }",
          "line 81: error: macro expansion nested too deeply"},
         {"macro expansion too large", CG_PROFILE_ARBFP1, blowup + "A29\n",
