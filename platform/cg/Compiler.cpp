@@ -797,8 +797,9 @@ private:
 
     bool literalIndex(const Expr& e, int limit, int* index)
     {
-        if (e.kind != Expr::kNUMBER || e.number != double(int(e.number)) || e.number < 0
-            || e.number >= limit)
+        // The range first: casting a number far out of it would be undefined.
+        if (e.kind != Expr::kNUMBER || e.number < 0 || e.number >= limit
+            || e.number != double(int(e.number)))
             return fail(e.line, "the index must be a whole number below " + std::to_string(limit));
         *index = int(e.number);
         return true;

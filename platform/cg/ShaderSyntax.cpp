@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,6 +101,9 @@ private:
             tok_.kind = Token::kNUMBER;
             tok_.text = digits;
             tok_.number = std::strtod(digits.c_str(), nullptr);
+            // Registers hold floats; a larger number has no value there.
+            if (!(std::fabs(tok_.number) <= double(FLT_MAX)))
+                fail("number '" + digits + "' is out of range");
             return;
         }
         static const char* const kTWO[] = {
