@@ -10,11 +10,14 @@
 #include "engine/render/gl/sShaderConstantTable.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/cg/Cg.h"
+#include "platform/cg/TestHooks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using fuzzsupport::check;
     static CGcontext context = cgCreateContext();
+    // The runtime keeps a record of every compile for the tests; a fuzzing run drops it.
+    cg::test::reset();
     if (size == 0)
         return 0;
     const bool vertex = data[0] & 1;
