@@ -537,7 +537,9 @@ private:
     Value lookup(const std::string& name, int line)
     {
         if (Value* local = findLocal(name)) {
-            if (!assigned(*local, name, line))
+            // A structure's fields are checked where they are read: one may be read before
+            // another is written.
+            if (local->kind != Value::kSTRUCT && !assigned(*local, name, line))
                 return none();
             return view(*local);
         }
@@ -686,6 +688,10 @@ private:
                 fail(line, "structures are assigned only from the same structure");
                 return;
             }
+            if (!assigned(value,
+                          "a field of " + module_.structs[std::size_t(value.structIndex)].name,
+                          line))
+                return;
             for (std::size_t i = 0; i < slot->fields.size(); ++i)
                 store(&slot->fields[i], {}, value.fields[i], line);
             return;
@@ -937,6 +943,8 @@ private:
                 for (std::size_t k = 0; k < v.fields.size(); ++k)
                     if (k != i)
                         release(v.fields[k]);
+                if (!assigned(field, s.fields[i].name, e.line))
+                    return none();
                 return field;
             }
             fail(e.line, "'" + s.name + "' has no field '" + e.name + "'");
@@ -1676,8 +1684,10 @@ private:
                 return;
             }
             written.push_back(reg);
-            if (!assigned(o.value, o.semantic + " output", o.line))
+            if (o.value.kind == Value::kNONE) {
+                fail(o.line, "output " + o.semantic + " is never written");
                 return;
+            }
             if (o.value.kind != Value::kREG) {
                 fail(o.line, "output " + o.semantic + " needs a float vector");
                 return;

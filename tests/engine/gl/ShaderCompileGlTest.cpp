@@ -23,6 +23,7 @@
 #include "engine/render/gl/sShaderManager.h"
 #include "engine/render/gl/sVertexShader.h"
 #include "engine/render/sScene.h"
+#include "platform/cg/Cg.h"
 #include "tests/engine/gl/GlTestSupport.h"
 #include "tests/engine/gl/ShaderScope.h"
 
@@ -286,6 +287,76 @@ TEST_F(ShaderCompileGl, AMissingCacheIsCompiledFromItsSourceAtStartUp)
     _sRender::pShaderConstant = oldConstant;
     _sScene::pShaderManager = oldManager;
     manager.terminate();
+}
+
+struct LoadCase
+{
+    const char* name;
+    bool vertex;
+    const char* source;
+};
+
+// Every construct and built-in of the language in a program of each kind: the texts the
+// compiler writes are ones the driver takes.
+const LoadCase kLOADS[] = {
+    {"vertex built-ins", true,
+     "uniform float4x4 m; uniform float3x4 w; uniform float4 a[8]; uniform float4 k;\n"
+     "struct O { float4 p : POSITION; float4 c : COLOR0; float4 s : COLOR1; float2 t : TEXCOORD3;\n"
+     "           float f : FOG; float z : PSIZE; };\n"
+     "O main(float4 p : POSITION, float3 n : NORMAL, float4 b : ATTR7, float2 uv : TEXCOORD1) {\n"
+     "  O o;\n"
+     "  o.p = mul(m, p) + mul(p, m) * 0.5;\n"
+     "  float3 q = mul(w, p);\n"
+     "  o.c = float4(normalize(cross(n, q)), length(q));\n"
+     "  o.c.wzyx = lerp(o.c, saturate(-o.c), 0.25) / k.x;\n"
+     "  o.s = a[b.x] + a[3] * dot(n, n) + max(abs(p), min(frac(p), floor(p)));\n"
+     "  o.s.xy += pow(uv, 2) + exp2(uv) + log2(uv) + rsqrt(uv) + sqrt(uv) + step(uv, 0.5);\n"
+     "  o.t = clamp(uv, 0, 1);\n"
+     "  o.f = dot(k.xy, uv);\n"
+     "  o.z = 1;\n"
+     "  return o;\n"
+     "}\n"},
+    {"fragment built-ins", false,
+     "uniform sampler2D s; uniform samplerCUBE e; uniform float4 k;\n"
+     "float4 main(float4 c : COLOR0, float4 c1 : COLOR1, float4 t : TEXCOORD0,\n"
+     "            float f : FOG, float4 w : WPOS, out float d : DEPTH) : COLOR {\n"
+     "  float4 r = tex2D(s, t.xy) * c + tex2Dproj(s, t) + texCUBE(e, t.xyz) * c1;\n"
+     "  clip(r - 0.5);\n"
+     "  r.x = sin(t.x) + cos(t.y) + f + w.x;\n"
+     "  r.yz = lerp(r.yz, k.zy, saturate(t.w));\n"
+     "  d = frac(t.z);\n"
+     "  return pow(r, 2.2) / k;\n"
+     "}\n"},
+};
+
+TEST_F(ShaderCompileGl, CompiledTextsLoadIntoTheDriver)
+{
+    CGcontext context = cgCreateContext();
+    for (const LoadCase& c : kLOADS) {
+        CGprogram program =
+            cgCreateProgram(context, CG_SOURCE, c.source,
+                            c.vertex ? CG_PROFILE_ARBVP1 : CG_PROFILE_ARBFP1, "main", nullptr);
+        ASSERT_NE(program, nullptr) << c.name << ": " << cgGetLastListing(context);
+        const std::string text = cgGetProgramString(program, CG_COMPILED_PROGRAM);
+        const GLenum target = c.vertex ? GL_VERTEX_PROGRAM_ARB : GL_FRAGMENT_PROGRAM_ARB;
+        gltest::clearGlErrors();
+        GLuint id = 0;
+        glGenProgramsARB(1, &id);
+        glBindProgramARB(target, id);
+        glProgramStringARB(target, GL_PROGRAM_FORMAT_ASCII_ARB, GLsizei(text.size()), text.c_str());
+        GLint errorAt = 0;
+        glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+        EXPECT_EQ(errorAt, -1) << c.name << ": "
+                               << reinterpret_cast<const char*>(
+                                      glGetString(GL_PROGRAM_ERROR_STRING_ARB))
+                               << "\n"
+                               << text;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.name;
+        glBindProgramARB(target, 0);
+        glDeleteProgramsARB(1, &id);
+        cgDestroyProgram(program);
+    }
+    cgDestroyContext(context);
 }
 
 } // namespace

@@ -317,6 +317,14 @@ TEST_F(Compiler, BadSourcesFailWithTheirLineAndReason)
          "line 1: error: operator '<' is not supported"},
         {"read before written", CG_PROFILE_ARBFP1, "float4 main() : COLOR { float4 c; return c; }",
          "line 1: error: 'c' is read before it is written"},
+        {"a field read before it is written", CG_PROFILE_ARBVP1,
+         "struct O { float4 p : POSITION; float4 c : COLOR0; };\n"
+         "O main(float4 p : POSITION) { O o; o.p = p; o.p += o.c; return o; }",
+         "line 2: error: 'c' is read before it is written"},
+        {"an output never written", CG_PROFILE_ARBVP1,
+         "struct O { float4 p : POSITION; float4 c : COLOR0; };\n"
+         "O main(float4 p : POSITION) { O o; o.p = p; return o; }",
+         "line 1: error: output COLOR0 is never written"},
         {"no position", CG_PROFILE_ARBVP1,
          "float4 main(float4 p : POSITION) : COLOR0 { return p; }",
          "line 1: error: the vertex program writes no POSITION"},
