@@ -277,13 +277,7 @@ TEST_F(ShaderCompileGl, AMissingCacheIsCompiledFromItsSourceAtStartUp)
     EXPECT_NEAR(int(inside >> 24), 128, 2);
     EXPECT_EQ(gltest::readPixel(16, 16), 0u) << "outside the quad, where the clip position puts it";
 
-    glDisable(GL_VERTEX_PROGRAM_ARB);
-    glDisable(GL_FRAGMENT_PROGRAM_ARB);
-    _sRender::bk_vertexProgram = false;
-    _sRender::bk_fragmentProgram = false;
-    _sShaderManager::clearShadowingShader();
-    _sShaderManager::setVertexAttr(nullptr);
-    _sRender::initializeRenderStatus();
+    gltest::releaseShaderState();
     _sRender::pShaderConstant = oldConstant;
     _sScene::pShaderManager = oldManager;
     manager.terminate();
