@@ -1,5 +1,6 @@
 #include "platform/cg/Cg.h"
 
+#include "platform/cg/Compiler.h"
 #include "platform/cg/Runtime.h"
 
 namespace cg::detail {
@@ -140,8 +141,8 @@ CGprogram cgCreateProgram(CGcontext context, CGenum type, const char* text, CGpr
     } else if (rt.compiler) {
         ok = rt.compiler(text, profile, call.entry.c_str(), args, &compiled, &listing);
     } else {
-        ok = false;
-        listing = "no shader compiler on this machine";
+        ok = cg::detail::compileProgram(text, profile, call.entry.c_str(), args, &compiled,
+                                        &listing);
     }
     if (!ok) {
         context->listing = listing;

@@ -1,9 +1,8 @@
 #pragma once
-// Our own stand-in for the shader compiler runtime: contexts, an error callback, programs made
-// from a composed source for a profile, and the compiled program text. This machine has no such
-// compiler; a program is made only by the compiler a test installs (cg::test::setCompiler), so
-// without one every cgCreateProgram fails and the engine runs from its cached program texts.
-// Main thread only.
+// Our own shader compiler runtime: contexts, an error callback, programs compiled from a
+// composed source for a profile (Compiler.h: the language and the ARB text it gives), and the
+// compiled program text. A test may put a compiler of its own in place of ours
+// (cg::test::setCompiler). Main thread only.
 
 struct _CGcontext;
 struct _CGprogram;

@@ -14,7 +14,7 @@ namespace cg::test {
 typedef bool (*Compiler)(const char* source, CGprofile profile, const char* entry,
                          const char* const* args, std::string* compiled, std::string* listing);
 
-// Installs the compiler cgCreateProgram uses (null: none, every compile fails).
+// Installs the compiler cgCreateProgram uses instead of the runtime's own (null: its own).
 void setCompiler(Compiler compiler);
 
 // Forces cgGLIsProfileSupported's answer for one profile (forced false or true), or lets it ask
@@ -41,7 +41,7 @@ std::vector<CompileCall> compileCalls();
 int liveContexts();
 int livePrograms();
 
-// No compiler, every profile asked, no injected errors, no recorded calls. Contexts and programs
+// The runtime's own compiler, every profile asked, no injected errors, no recorded calls. Contexts and programs
 // made before stay valid.
 void reset();
 

@@ -424,7 +424,8 @@ _sShader* cShaderUtility::createShader(const char* shaderName, const char* verte
             cRenderer::outputDebugString(
                 "cShaderUtility::createShader: failed to compile vertex shader (%s).\n",
                 vertexSourcePath ? vertexSourcePath : "");
-            // No compiler here: the program's cache beside the source serves instead.
+            // A source that is missing or does not compile: the program's cache beside the
+            // source serves instead.
             addVertexShader(vertexProgramName, vertexSourcePath, vertexDeclName, nullptr,
                             folderOf(vertexSourcePath).c_str(), nullptr, vertexProfile, true);
         }

@@ -222,7 +222,7 @@ TEST_F(ShaderManagerGl, AMissingProgramFailsTheStart)
 {
     writeCachedPrograms();
     std::filesystem::remove(psPath("ps_N_T2.asm_gl"));
-    EXPECT_FALSE(manager->initialize()) << "no cache and no compiler for the last pixel program";
+    EXPECT_FALSE(manager->initialize()) << "no cache and no source for the last pixel program";
     EXPECT_EQ(manager->getVertexShaderNumber(), 20u) << "what was registered before stays";
     EXPECT_EQ(manager->getPixelShaderNumber(), 4u);
     EXPECT_EQ(manager->getShaderNumber(), 0u);
@@ -419,7 +419,7 @@ TEST_F(ShaderManagerGl, ACachedTextTheDriverRejectsIsCompiledInstead)
     writeCachedPrograms();
     writeSources();
     writeAll(vsPath("vs_C.asm_gl"), "!!ARBvp1.0\nthis is no program\nEND\n");
-    // Without a compiler the start fails at that program.
+    // Its stand-in source is no program the runtime's compiler takes: the start fails there.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(manager->initialize());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Program error at position"),

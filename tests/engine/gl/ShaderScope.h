@@ -14,6 +14,20 @@
 
 namespace gltest {
 
+// Leaves no program bound nor enabled, and the render state cache as GL has it, for the next
+// test.
+inline void releaseShaderState()
+{
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    _sRender::bk_vertexProgram = false;
+    _sRender::bk_fragmentProgram = false;
+    _sShaderManager::clearShadowingShader();
+    _sShaderManager::setVertexAttr(nullptr);
+    _sRender::disableTextureUnits();
+    _sRender::initializeRenderStatus();
+}
+
 class ShaderScope
 {
 public:
@@ -25,14 +39,7 @@ public:
     }
     ~ShaderScope()
     {
-        glDisable(GL_VERTEX_PROGRAM_ARB);
-        glDisable(GL_FRAGMENT_PROGRAM_ARB);
-        _sRender::bk_vertexProgram = false;
-        _sRender::bk_fragmentProgram = false;
-        _sShaderManager::clearShadowingShader();
-        _sShaderManager::setVertexAttr(nullptr);
-        _sRender::disableTextureUnits();
-        _sRender::initializeRenderStatus();
+        releaseShaderState();
         _sScene::pShaderManager = nullptr;
     }
     ShaderScope(const ShaderScope&) = delete;

@@ -144,26 +144,37 @@ TEST_F(CgRuntime, DestroyedProgramsAreRefused)
     }
 }
 
-TEST_F(CgRuntime, SourceFailsWithoutACompiler)
+TEST_F(CgRuntime, WithoutAnInstalledCompilerTheOwnCompilerRuns)
 {
     CGcontext context = cgCreateContext();
     cgSetErrorCallback(recordError);
     const char* args[] = {"-DSKIN=1", nullptr};
-    EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return 1; }",
+    CGprogram program =
+        cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return SKIN; }",
+                        CG_PROFILE_ARBFP1, "main", args);
+    ASSERT_NE(program, nullptr) << cgGetLastListing(context);
+    EXPECT_EQ(std::string(cgGetProgramString(program, CG_COMPILED_PROGRAM)).substr(0, 11),
+              "!!ARBfp1.0\n");
+    EXPECT_EQ(g_callbackCalls, 0);
+
+    // A source it cannot compile is a compile error with the compiler's message.
+    EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "float4 main() : COLOR { return 1 }",
                               CG_PROFILE_ARBFP1, "main", args),
               nullptr);
     EXPECT_EQ(g_callbackCalls, 1);
     EXPECT_EQ(g_callbackError, CG_COMPILER_ERROR);
-    EXPECT_STRNE(cgGetLastListing(context), "");
+    EXPECT_STREQ(cgGetLastListing(context), "line 1: error: expected ';' after return, found '}'");
 
     const std::vector<cg::test::CompileCall> calls = cg::test::compileCalls();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].source, "float4 main() : COLOR { return 1; }");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].source, "float4 main() : COLOR { return SKIN; }");
     EXPECT_EQ(calls[0].profile, CG_PROFILE_ARBFP1);
     EXPECT_EQ(calls[0].entry, "main");
     EXPECT_EQ(calls[0].args, std::vector<std::string>{"-DSKIN=1"});
     EXPECT_TRUE(calls[0].callbackInstalled);
-    EXPECT_FALSE(calls[0].succeeded);
+    EXPECT_TRUE(calls[0].succeeded);
+    EXPECT_FALSE(calls[1].succeeded);
+    cgDestroyProgram(program);
     cgDestroyContext(context);
 }
 
@@ -250,7 +261,8 @@ TEST_F(CgRuntime, InjectedErrorsFailTheNextCompiles)
     EXPECT_TRUE(cg::test::compileCalls().empty());
     EXPECT_TRUE(cgIsProgram(third)) << "reset leaves programs alone";
     EXPECT_EQ(cgCreateProgram(context, CG_SOURCE, "d", CG_PROFILE_ARBVP1, "main", nullptr), nullptr)
-        << "reset removes the compiler";
+        << "reset puts the runtime's own compiler back, which takes no \"d\"";
+    EXPECT_STREQ(cgGetLastListing(context), "line 1: error: expected a type, found 'd'");
     cgDestroyContext(context);
 }
 
