@@ -117,7 +117,7 @@ CGprogram cgCreateProgram(CGcontext context, CGenum type, const char* text, CGpr
     call.callbackInstalled = rt.callback != nullptr;
 
     auto fail = [&](CGerror error) -> CGprogram {
-        rt.calls.push_back(call);
+        rt.record(std::move(call));
         raise(error);
         return nullptr;
     };
@@ -158,7 +158,7 @@ CGprogram cgCreateProgram(CGcontext context, CGenum type, const char* text, CGpr
     context->programs.insert(program);
     rt.programs.insert(program);
     call.succeeded = true;
-    rt.calls.push_back(call);
+    rt.record(std::move(call));
     return program;
 }
 

@@ -2,6 +2,7 @@
 // Internal: the state behind the runtime's handles, shared by its source files.
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/cg/Cg.h"
@@ -32,7 +33,16 @@ struct Runtime
     CGerror error = CG_NO_ERROR;
     test::Compiler compiler = nullptr;
     int injectedErrors = 0;
+    // The latest compile calls, for the tests: a running game compiles on, so the record keeps
+    // only the last kRECORDED rather than every source it was ever given.
+    static constexpr size_t kRECORDED = 64;
     std::vector<test::CompileCall> calls;
+    void record(test::CompileCall&& call)
+    {
+        if (calls.size() >= kRECORDED)
+            calls.erase(calls.begin());
+        calls.push_back(std::move(call));
+    }
     test::Support support[8] = {}; // by profileSlot
 };
 

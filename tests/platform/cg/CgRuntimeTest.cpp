@@ -326,3 +326,22 @@ TEST_F(CgRuntime, ErrorsAreKeptUntilFetched)
     for (const Case& c : cases)
         EXPECT_STREQ(cgGetErrorString(c.error), c.text);
 }
+
+// A game compiles as long as it runs: the record of calls keeps the latest 64, oldest dropped.
+TEST_F(CgRuntime, TheRecordOfCallsKeepsTheLatest64)
+{
+    CGcontext context = cgCreateContext();
+    cg::test::setCompiler(testCompiler);
+    for (int i = 0; i < 100; ++i) {
+        const std::string text = "p" + std::to_string(i);
+        CGprogram p =
+            cgCreateProgram(context, CG_OBJECT, text.c_str(), CG_PROFILE_ARBVP1, "main", nullptr);
+        ASSERT_NE(p, nullptr);
+        cgDestroyProgram(p);
+    }
+    const std::vector<cg::test::CompileCall> calls = cg::test::compileCalls();
+    ASSERT_EQ(calls.size(), 64u);
+    EXPECT_EQ(calls.front().source, "p36");
+    EXPECT_EQ(calls.back().source, "p99");
+    cgDestroyContext(context);
+}
