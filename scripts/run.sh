@@ -231,8 +231,8 @@ if [ "$test_mode" -eq 0 ]; then
     sed "s|^shot $play_out/|shot $top/$play_out/|" "scripts/play/$play_mode.play" > "$script"
     card_lines+='CARD_USE_FILE = 0\n'
     # A stepped frame clock: the race's clock then keeps pace with its physics, which steps
-    # once a frame, however slowly the machine draws.
-    clock_lines='[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\n\n'
+    # once a frame, however slowly the machine draws. The log names every sound cue played.
+    clock_lines='[ DebugSetting ]\nSYNCMODE = 0\nFRAME_STEP_MS = 16\nCUE_LOG = 1\n\n'
   fi
   {
     printf "[ Device ]\nPLAY_SCRIPT = %s\nCARD_CONTROL_FIFO = %s\n$card_lines\n$clock_lines" \

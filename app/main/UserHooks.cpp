@@ -9,6 +9,7 @@
 #include "engine/render/sScene.h"
 #include "engine/scene/math/sMatrixStack.h"
 #include "engine/system/sSystem.h"
+#include "media/audio/caCueSheetADX.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ sStartupSettings readStartupSettings(const cSettingFile* settingsFile)
     int32_t every = 0;
     if (file.getIntValue("DebugSetting", "FRAME_LOG", 0, 1000000, &every))
         settings.frameLogEvery = uint32_t(every);
+    int32_t cues = 0;
+    settings.cueLog = file.getIntValue("DebugSetting", "CUE_LOG", 0, 1, &cues) && cues == 1;
     return settings;
 }
 
@@ -66,6 +69,7 @@ void userInitializeGame()
     _sSystem::ulIntervalCount = settings.interval;
     gApp.frameStepMs = int32_t(settings.frameStepMs);
     gApp.frameLogEvery = settings.frameLogEvery;
+    caCueSheetADX::logCues = settings.cueLog;
     if (settings.interval == 0)
         _sSystem::ulFlags |= _sSystem::kFLAG_NO_FRAME_WAIT;
     _sSystem::ulFlags |= _sSystem::kFLAG_XLIB_THREADS;

@@ -18,13 +18,15 @@ struct sStartupSettings
     uint32_t interval = 0; // vertical blanks per frame; 0: no frame wait
     uint32_t frameStepMs = 0; // the frame clock's step a frame; 0: the host clock
     uint32_t frameLogEvery = 0; // frames between two frame-count lines of the log; 0: none
+    bool cueLog = false;        // every sound cue asked for by name goes to the log
 };
 
 // [Graphics] Width (640 to 1600, a multiple of 8, else 800) and, only when Width is present,
 // Height (400 to 1200, a multiple of 8, else 600); [DebugSetting] SYNCMODE (0 to 4; absent or
 // outside: 1); [DebugSetting] FRAME_STEP_MS (0 to 1000; absent or outside: 0); [DebugSetting]
-// FRAME_LOG (0 to 1,000,000; absent or outside: 0). No file (null: it did not load) gives 800 by
-// 600, windowed, interval 0, the host clock, no frame log.
+// FRAME_LOG (0 to 1,000,000; absent or outside: 0); [DebugSetting] CUE_LOG (1: on; anything
+// else: off). No file (null: it did not load) gives 800 by
+// 600, windowed, interval 0, the host clock, no frame or cue log.
 sStartupSettings readStartupSettings(const cSettingFile* file);
 
 // The engine's version word handed to its start-up.

@@ -157,10 +157,16 @@ caPlayADX* caCueSheetADX::play(caPlayADX* player, unsigned long file, bool loop)
     return player;
 }
 
+bool caCueSheetADX::logCues = false;
+
 caPlayADX* caCueSheetADX::play(caPlayADX* player, const char* name, bool loop)
 {
     if (player == nullptr || talkOf(player) == nullptr || name == nullptr)
         return player;
+    if (logCues)
+        nuvo::Platform::printf("[cue] %s%s\n", name,
+                               find(name) != nullptr || getCueID(name) >= 0 ? ""
+                                                                            : " (not in the sheet)");
     if (const Cue* cue = find(name)) {
         AdxtHandle talk = talkOf(player);
         if (cue->firstSector < 0) {

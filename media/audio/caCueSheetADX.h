@@ -25,6 +25,9 @@ public:
     static constexpr int kLOAD_PUMPS = 500;
     static constexpr unsigned kLOAD_STEP_US = 10000;
     static constexpr unsigned kPATH_BYTES = 4096;
+    // Each cue asked for by name goes to the log ("[cue] NAME", or "(not in the sheet)"): what a
+    // run played, for someone who cannot hear it.
+    static bool logCues;
 
     int partition = -1;           // the archive's partition, -1 until loaded
     void* partitionWork = nullptr; // owned

@@ -25,6 +25,7 @@ TEST(FrameStep, SettingRange)
         const char* text;
         uint32_t step;
         uint32_t logEvery = 0; // [ DebugSetting ] FRAME_LOG
+        bool cueLog = false;   // [ DebugSetting ] CUE_LOG
     };
     const Case cases[] = {
         {"absent", "[ DebugSetting ]\nSYNCMODE = 0\n", 0},
@@ -37,6 +38,9 @@ TEST(FrameStep, SettingRange)
         {"frame log at its limit", "[ DebugSetting ]\nFRAME_LOG = 1000000\n", 0, 1000000},
         {"frame log past its limit", "[ DebugSetting ]\nFRAME_LOG = 1000001\n", 0, 0},
         {"frame log negative", "[ DebugSetting ]\nFRAME_LOG = -1\n", 0, 0},
+        {"cue log on", "[ DebugSetting ]\nCUE_LOG = 1\n", 0, 0, true},
+        {"cue log off", "[ DebugSetting ]\nCUE_LOG = 0\n", 0, 0, false},
+        {"cue log not a switch", "[ DebugSetting ]\nCUE_LOG = 2\n", 0, 0, false},
     };
     appmaintest::TempFolder folder;
     for (const Case& c : cases) {
@@ -45,9 +49,11 @@ TEST(FrameStep, SettingRange)
         const sStartupSettings settings = readStartupSettings(&file);
         EXPECT_EQ(settings.frameStepMs, c.step) << c.name;
         EXPECT_EQ(settings.frameLogEvery, c.logEvery) << c.name;
+        EXPECT_EQ(settings.cueLog, c.cueLog) << c.name;
     }
     EXPECT_EQ(readStartupSettings(nullptr).frameStepMs, 0u);
     EXPECT_EQ(readStartupSettings(nullptr).frameLogEvery, 0u);
+    EXPECT_FALSE(readStartupSettings(nullptr).cueLog);
 }
 
 // The count a script outside measures its waits by: every N-th frame run, numbered from the

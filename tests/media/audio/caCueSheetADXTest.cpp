@@ -49,3 +49,25 @@ TEST(caCueSheetADX, UnknownCuesAndMissingHandlesPlayNothing)
     EXPECT_EQ(player.owner, nullptr) << "unchanged";
     EXPECT_TRUE(hooks::startCalls().empty());
 }
+
+// With the cue log on, each cue asked for by name is logged, and a name the sheet lacks says so;
+// off, nothing is logged.
+TEST(caCueSheetADX, TheCueLogNamesEveryCueAskedFor)
+{
+    hooks::reset();
+    caCueSheetADX sheet;
+    sheet.addCue("race_start_aura", "aura.adx");
+    _adx_talk talk;
+    caPlayADX player;
+    player.handle = &talk;
+    caCueSheetADX::logCues = true;
+    ::testing::internal::CaptureStdout();
+    sheet.play(&player, "race_start_aura", false);
+    sheet.play(&player, "SE:NONE", false);
+    const std::string logged = ::testing::internal::GetCapturedStdout();
+    caCueSheetADX::logCues = false;
+    EXPECT_EQ(logged, "[cue] race_start_aura\n[cue] SE:NONE (not in the sheet)\n");
+    ::testing::internal::CaptureStdout();
+    sheet.play(&player, "race_start_aura", false);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
