@@ -4,6 +4,7 @@
 
 #include "car/cActor.h"
 #include "carmodel/model/cCarModel.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "carmodel/spec/cCarSpec.h"
 #include "media/audio/caPlay.h"
 #include "media/audio/caUtil.h"
@@ -96,7 +97,12 @@ void ownShopLine(char (&out)[kSHOP_LINE_SIZE])
     if (!service || !service->getLocation(location, sizeof location) || location[0] == '\0')
         return;
     service->getShopName(shop, sizeof shop);
-    std::snprintf(out, kSHOP_LINE_SIZE, "%s %s", location, shop);
+    char line[kSHOP_LINE_SIZE];
+    std::snprintf(line, sizeof line, "%s %s", location, shop);
+    // The service keeps its texts in UTF-8 while the blocks draw Shift-JIS; a text that is no
+    // UTF-8 is taken as the Shift-JIS it then is.
+    if (shiftjis::fromUtf8(out, kSHOP_LINE_SIZE, line) < 0)
+        std::snprintf(out, kSHOP_LINE_SIZE, "%s", line);
 }
 
 void fillDriverBlock(cVelo2DRightBlock& block, cCharacter& driver, const cCarSpec* car,

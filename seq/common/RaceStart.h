@@ -31,8 +31,8 @@ void fadeAura(sStartAura& aura);
 // Stops a cue still playing (a sequence leaving before its fade ended).
 void stopAura(sStartAura& aura);
 
-// The shop line of this cabinet: "<location> <shop>" of the network service, empty without a
-// location.
+// The shop line of this cabinet: "<location> <shop>" of the network service in Shift-JIS, empty
+// without a location.
 constexpr int kSHOP_LINE_SIZE = 256;
 void ownShopLine(char (&out)[kSHOP_LINE_SIZE]);
 // The player's lines: name (at most 63 characters), class emblem, car name from the car table,

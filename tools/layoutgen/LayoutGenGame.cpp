@@ -198,24 +198,25 @@ int32_t cellSlot(const MomRow& row)
 
 // ---- Records ----
 
-ParamBlock textRecord()
+ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4)
 {
     // 2046 and 2051: font slot (4), no static text (8), sort group (12), glyph size (16, 20),
-    // centred (28); the rest 0 (no bold, slant, edge or shadow).
+    // anchor (28); the rest 0 (no bold, slant, edge or shadow).
     ParamBlock b;
-    b.u(0).u(0).s(-1).s(0).u(kGLYPH).u(kGLYPH).u(0).s(4);
+    b.u(0).u(0).s(-1).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
     for (int i = 0; i < 24; ++i)
         b.u(0);
     return b;
 }
 
-ParamBlock arrayRecord(Record record, uint32_t count)
+ParamBlock arrayRecord(Record record, uint32_t count, int32_t glyph = kGLYPH,
+                       int32_t pitch = kTEXT_ROW_PITCH, int32_t align = 4)
 {
-    // 2050 / 2052: font slot (4), sort group (8), steps (12, 16), shared glyph size (20, 24),
-    // centred (32), the element list at 80 (2050) or 104 (2052).
+    // 2050 / 2052: font slot (4), sort group (8), steps (12, 16: pitch downwards), shared glyph
+    // size (20, 24), anchor (32), the element list at 80 (2050) or 104 (2052).
     const bool extended = record == Record::OLF_ARRAY_EX;
     ParamBlock b;
-    b.u(0).u(0).s(0).s(0).s(kTEXT_ROW_PITCH).u(kGLYPH).u(kGLYPH).u(0).s(4);
+    b.u(0).u(0).s(0).s(0).s(pitch).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
     const uint32_t listWord = extended ? 26 : 20;
     while (b.size() < listWord)
         b.u(0);
@@ -498,6 +499,254 @@ int32_t leafRow(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t le
     return row;
 }
 
+// ---- Text places ----
+//
+// Every text module has a leaf of its own, placed by a position module (2034) ahead of it on
+// each module list, with its texts anchored at their top: a layout's texts flow top-down
+// in columns through the part of the screen its stem is given, one place per module code (a
+// code on several trunks is one text of alternative trunks), the glyphs made smaller until the
+// columns fit. The screens that show several layouts at once give each its own part, so that
+// no two texts a player sees at once lie on one another.
+
+// Text modules that one module list of their leaf holds, not every one: a page the program
+// turns by switching the leaf to that list. The pages of a leaf share their place.
+struct PageRow
+{
+    const char* stem;
+    uint32_t branchId, leafId, momlistId;
+    int32_t codeFirst, codeLast;
+};
+const PageRow kPAGES[] = {
+    // The shop's item rows: the sub-window switches the list's branch 1, leaf 0 to its momlist,
+    // 1 the tuning and gearbox rows, 2 the dress-up parts and colours, 3 the other parts.
+    {"TUN000_tune_menu_base_m", 1, 0, 1, 10, 14},
+    {"TUN000_tune_menu_base_m", 1, 0, 2, 20, 24},
+    {"TUN000_tune_menu_base_m", 1, 0, 3, 30, 34},
+};
+
+// The page of a module row, or null when every list of its leaf holds it.
+const PageRow* pageOf(const MomRow& m)
+{
+    for (const PageRow& p : kPAGES)
+        if (sameStem(p.stem, m.stem) && p.branchId == m.branchId && p.leafId == m.leafId &&
+            m.code >= p.codeFirst && m.code <= p.codeLast)
+            return &p;
+    return nullptr;
+}
+
+bool isText(Record record)
+{
+    return record == Record::OLF_DRAW || record == Record::OLF_DRAW_EX ||
+           record == Record::OLF_ARRAY || record == Record::OLF_ARRAY_EX;
+}
+
+// Anchors: a text's top left at its place, or the middle of its top edge.
+constexpr int32_t kALIGN_TOP_LEFT = 0;
+constexpr int32_t kALIGN_TOP_CENTRE = 3;
+
+// The part of the 800 x 600 screen plane (x right, y up, origin at the centre) a stem's texts
+// flow in, its largest glyph, and the texts' anchor: centred ones stand on their column's
+// middle.
+struct Region
+{
+    const char* stem;
+    int32_t left, top, right, bottom;
+    int32_t glyph;
+    int32_t anchor;
+};
+// Below the markers' top row, inside the window with a margin.
+constexpr Region kDEFAULT_REGION = {nullptr, -385, 265, 385, -290, kGLYPH, kALIGN_TOP_LEFT};
+const Region kREGIONS[] = {
+    // The attract loop: the tickers and the challenger banner at the top, the news window
+    // below them, the comment banner low, the version in the bottom right corner.
+    {"A150_message_windows_m", -385, 265, 385, 235, kGLYPH, kALIGN_TOP_LEFT},
+    {"UKE000_acceptingChallenges_l", -385, 230, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
+    // The news ticker scrolls its text from the screen's middle through a window on its right
+    // (its program moves it from there): centred on the middle.
+    {"A160_4kai_news_window_m", -385, 195, 385, 70, kGLYPH, kALIGN_TOP_CENTRE},
+    {"A000_common_msg", -385, -205, 385, -255, kGLYPH, kALIGN_TOP_LEFT},
+    {"A000_version_m", 250, -262, 385, -292, 16, kALIGN_TOP_LEFT},
+    // A dialog's title and lines below the challenger banner and above the middle, where the
+    // boot steps write their progress line on the debug text; glyphs small enough for the
+    // longest line of a message (55 full-width characters) to fit the window.
+    {"Common_dialog_m", -385, 190, 385, 40, 14, kALIGN_TOP_LEFT},
+    // The head line and the button guide at the bottom of every menu screen.
+    {"Common_basic_m", -385, -215, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
+    // The course selection: the course panel on the left, the record board on the right, the
+    // music panel above the guide.
+    {"TOU000_course_base_m", -385, 250, -5, -115, kGLYPH, kALIGN_TOP_LEFT},
+    {"T020_course_record_m", 5, 250, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
+    {"TOU000_bgm_select_m", -385, -120, 385, -210, kGLYPH, kALIGN_TOP_LEFT},
+    // The shop: the menu bar on the left, the item list beside it, the help line, the guide
+    // and the detail panel below; the result panel over the middle.
+    {"TUN000_common_menu_bar_m", -385, 265, -205, -110, kGLYPH, kALIGN_TOP_LEFT},
+    {"TUN000_tune_menu_base_m", -195, 268, 385, -110, 14, kALIGN_TOP_LEFT},
+    {"TUN000_common_basic_m", -385, -115, 385, -210, 16, kALIGN_TOP_LEFT},
+    {"TUN090_report_equip_m", -250, 60, 250, -60, kGLYPH, kALIGN_TOP_LEFT},
+    // The found opponent: the driver's profile under the challenger banner, the wait for the
+    // course choice at the bottom.
+    {"Z060_driver_info_m", -385, 195, 385, -195, kGLYPH, kALIGN_TOP_LEFT},
+    {"Z060_wait_crs_selection_m", -385, -200, 385, -290, kGLYPH, kALIGN_TOP_LEFT},
+    // The race HUD's layouts draw their cells in columns from the left (gameCellPlace) and
+    // mark their rows along the top left: their texts go above the cells, right of the
+    // markers, and below them; the result, which opens over the finish, beside its own cell
+    // and above the finish's line.
+    {"RAC010_pre_l", -180, 250, 95, 150, kGLYPH, kALIGN_TOP_LEFT},
+    {"RAC000_info_LR_block_m", 100, 250, 385, 150, kGLYPH, kALIGN_TOP_LEFT},
+    {"RAC040_finish_l", -385, -262, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
+    {"Mode_result_m", -330, 265, 200, -250, kGLYPH, kALIGN_TOP_LEFT},
+    // The time attack's result and, after it, its rank-in.
+    {"T050_result_m", -385, 265, 385, -100, kGLYPH, kALIGN_TOP_LEFT},
+    {"T100_rank_up_m", -385, -105, 385, -290, kGLYPH, kALIGN_TOP_LEFT},
+};
+
+const Region& regionOf(const char* stem)
+{
+    for (const Region& r : kREGIONS)
+        if (sameStem(r.stem, stem))
+            return r;
+    return kDEFAULT_REGION;
+}
+
+struct TextPlace
+{
+    int32_t code;
+    uint32_t rows;
+    int32_t x, y, glyph, pitch, width, anchor;
+};
+
+constexpr int32_t kSMALLEST_GLYPH = 12;
+// The pitch of rows: the font's line (ascent and descent) is a third taller than its glyph
+// size; half of it leaves a gap. And the space between columns.
+int32_t rowPitch(int32_t glyph)
+{
+    return glyph * 3 / 2;
+}
+constexpr int32_t kCOLUMN_GAP = 10;
+// A column narrower than this many glyphs is no column: the glyphs shrink instead.
+constexpr int32_t kMIN_COLUMN_GLYPHS = 6;
+
+// Flows the texts of one page (null: the texts on every list) of a stem.
+std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
+                                 const Region* region = nullptr)
+{
+    std::vector<TextPlace> places;
+    for (const MomRow& m : kMOMS) {
+        if (!sameStem(m.stem, stem) || !isText(m.record) || pageOf(m) != page)
+            continue;
+        const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
+        const uint32_t rows = array ? std::max(1u, m.count) : 1u;
+        auto same = std::find_if(places.begin(), places.end(),
+                                 [&](const TextPlace& p) { return p.code == m.code; });
+        if (same != places.end())
+            same->rows = std::max(same->rows, rows);
+        else
+            places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
+    }
+    const Region& r = region ? *region : regionOf(stem);
+    const int32_t height = r.top - r.bottom, width = r.right - r.left;
+    for (int32_t glyph = r.glyph; glyph >= kSMALLEST_GLYPH; glyph -= 2) {
+        const int32_t pitch = rowPitch(glyph);
+        int32_t column = 0, used = 0;
+        bool tall = false;
+        for (TextPlace& p : places) {
+            const int32_t h = int32_t(p.rows) * pitch;
+            tall = tall || h > height;
+            if (used > 0 && used + h > height) {
+                ++column;
+                used = 0;
+            }
+            p.x = column;
+            p.y = used;
+            used += h;
+        }
+        const int32_t columns = column + 1;
+        const int32_t columnWidth = width / columns;
+        if ((tall || columnWidth - kCOLUMN_GAP < kMIN_COLUMN_GLYPHS * glyph) &&
+            glyph - 2 >= kSMALLEST_GLYPH)
+            continue;
+        const bool centred = r.anchor == kALIGN_TOP_CENTRE;
+        for (TextPlace& p : places) {
+            p.x = r.left + p.x * columnWidth + (centred ? columnWidth / 2 : 0);
+            p.y = r.top - p.y;
+            p.anchor = r.anchor;
+            p.glyph = glyph;
+            p.pitch = pitch;
+            p.width = columnWidth - kCOLUMN_GAP;
+        }
+        break;
+    }
+    return places;
+}
+
+// The places of a stem's texts, flowed once: the texts of every list first, each page then
+// through the part of the region they leave below them.
+const std::vector<TextPlace>& textPlaces(const char* stem)
+{
+    static std::map<std::string, std::vector<TextPlace>> flowed;
+    auto found = flowed.find(stem);
+    if (found != flowed.end())
+        return found->second;
+    std::vector<TextPlace> places = flowTexts(stem, nullptr);
+    int32_t below = regionOf(stem).top;
+    for (const TextPlace& p : places)
+        below = std::min(below, p.y - int32_t(p.rows) * p.pitch);
+    for (const PageRow& page : kPAGES) {
+        if (!sameStem(page.stem, stem))
+            continue;
+        Region part = regionOf(stem);
+        part.top = places.empty() ? part.top : below;
+        for (TextPlace p : flowTexts(stem, &page, &part))
+            places.push_back(p);
+    }
+    return flowed.emplace(stem, std::move(places)).first->second;
+}
+
+const TextPlace* textPlace(const char* stem, int32_t code)
+{
+    for (const TextPlace& p : textPlaces(stem))
+        if (p.code == code)
+            return &p;
+    return nullptr;
+}
+
+// The text module of a row on a leaf of its own with the leaf row's id: on each module list its
+// place, then the module.
+void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
+                 const std::vector<uint32_t>& lists)
+{
+    const TextPlace* place = textPlace(m.stem, m.code);
+    if (!place)
+        return;
+    const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
+    LeafDesc leaf;
+    leaf.kind = kKIND_TEXT;
+    leaf.leafId = int32_t(l.leafId);
+    leaf.nearMin = 1.0f;
+    leaf.lists[0] = {int32_t(kSLOT_TABLE)};
+    const PageRow* page = pageOf(m);
+    for (uint32_t id : lists) {
+        MomListDesc list;
+        list.listId = int32_t(id);
+        if (page && page->momlistId != id) {
+            leaf.momLists.push_back(list);
+            continue;
+        }
+        MomDesc at = paramMom(typeOf(Record::POSITION),
+                              ParamBlock().f(float(place->x)).f(float(place->y)).f(0));
+        at.controlId = -1; // no code: the program never moves it
+        list.moms.push_back(at);
+        MomDesc mom = paramMom(typeOf(m.record),
+                               array ? arrayRecord(m.record, m.count, place->glyph, place->pitch,
+                                                   place->anchor)
+                                     : textRecord(place->glyph, place->anchor));
+        mom.controlId = m.code;
+        list.moms.push_back(mom);
+        leaf.momLists.push_back(list);
+    }
+    branch.leaves.push_back(leaf);
+}
+
 TextTableDesc textTableOf(const char* stem)
 {
     TextTableDesc desc;
@@ -656,8 +905,12 @@ VldDesc vldOf(const char* stem)
             branch.leaves.push_back(quad);
 
             addModuleLeaf(branch, stem, trunk, l, lists, kKIND_TEXT, kSLOT_TABLE, [cells](Record r) {
-                return !(cells && drawsCells(r)) && !ownLeaf(r);
+                return !(cells && drawsCells(r)) && !ownLeaf(r) && !isText(r);
             });
+            for (const MomRow& m : kMOMS)
+                if (sameStem(m.stem, stem) && trunk >= m.trunkFirst && trunk <= m.trunkLast
+                    && m.branchId == l.branchId && m.leafId == l.leafId && isText(m.record))
+                    addTextLeaf(branch, m, l, lists);
             addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE, ownLeaf);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
@@ -779,6 +1032,23 @@ GameCellPlace gameCellPlace(const char* stem, uint32_t trunk, uint32_t branchId,
         return {width / 2 + x, height / 2 - y, true};
     }
     return {0, 0, false};
+}
+
+std::vector<GameTextModule> gameTextModules(const char* stem)
+{
+    using namespace game_tables;
+    std::vector<GameTextModule> modules;
+    for (const MomRow& m : kMOMS) {
+        if (!sameStem(m.stem, stem) || !isText(m.record))
+            continue;
+        const TextPlace* place = textPlace(stem, m.code);
+        const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
+        for (uint32_t trunk = m.trunkFirst; trunk <= m.trunkLast; ++trunk)
+            modules.push_back({trunk, m.code, typeOf(m.record), array ? std::max(1u, m.count) : 1u,
+                               place ? place->width : 0, m.branchId, m.leafId,
+                               pageOf(m) ? int32_t(pageOf(m)->momlistId) : -1});
+    }
+    return modules;
 }
 
 std::vector<std::string> gameStems()

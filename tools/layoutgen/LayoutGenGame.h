@@ -2,7 +2,9 @@
 // layoutgen --game: the game's own layouts (tools/layoutgen/GameLayouts.def) in a data folder,
 // each stem's ".vld" and ".vlr" under VELOTRA/INI/, VELOTRA/JP/ and, for the English ones,
 // VELOTRA/EN/ with the prefix "E_". Every leaf of the table carries, on every module list, a
-// screen quad of the list's own colour; a read-back compares with gameListColour.
+// screen quad of the list's own colour; a read-back compares with gameListColour. Every text
+// module stands at a place of its own (gameTextModules), apart from the other texts of its
+// layout and of the layouts its screen shows with it.
 //
 //     layoutgen::writeGameLayouts("data");   // data/VELOTRA/...
 //
@@ -51,6 +53,21 @@ GameCellPlace gameCellPlace(const char* stem, uint32_t trunk, uint32_t branchId,
 constexpr int32_t kGAME_NEEDLE_X = 280;
 constexpr int32_t kGAME_NEEDLE_Y = -150;
 constexpr int32_t kGAME_NEEDLE_LENGTH = 80;
+
+// A text module of a stem on one trunk: its code and module type, its elements (1 for a single
+// text), the width its texts are laid out for (screen pixels), its leaf and its page: the one
+// module list of the leaf that holds it (-1: every list does; pages of a leaf share a place).
+struct GameTextModule
+{
+    uint32_t trunk;
+    int32_t code;
+    uint32_t typeId;
+    uint32_t elements;
+    int32_t width;
+    uint32_t branchId, leafId;
+    int32_t page;
+};
+std::vector<GameTextModule> gameTextModules(const char* stem);
 
 // One written layout: its path stem (folder and name, without ".vld"), both images.
 struct GameLayoutFile

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "layout/VldRecords.h"
+#include "layout/VlkDataInst.h"
+#include "ui/layout/cVeloData.h"
+
 namespace {
 
 // The map module's value chain starts at word 7; the picture and mark modules read word 3.
@@ -37,12 +41,25 @@ long cVeloHomeMenu::highlightOf(int32_t c)
     return kCURSOR_ROW + 4;
 }
 
+bool cVeloHomeMenu::holds(long code) const
+{
+    bool found = false;
+    if (const VlkDataInst* inst = getDataInst())
+        cVeloUtility::forEachVldMom(inst, uint32_t(_trunkIndexObject), [&](_vldMom& m) {
+            found = found || m.controlId == code;
+        });
+    return found;
+}
+
 void cVeloHomeMenu::tick(float)
 {
-    for (int32_t row = 0; row < kROWS; ++row)
-        setOlfTextArrayEx(kCODE_LIST, row, rowText(cursor, row), true);
-    setTransMatrixSoftRow(kCODE_HIGHLIGHT, highlightOf(cursor));
-
+    // The privacy policy screen is a second list on a trunk of its own: the writes take effect
+    // only on the codes its trunk has, and the others are no miss.
+    if (holds(kCODE_LIST))
+        for (int32_t row = 0; row < kROWS; ++row)
+            setOlfTextArrayEx(kCODE_LIST, row, rowText(cursor, row), true);
+    if (holds(kCODE_HIGHLIGHT))
+        setTransMatrixSoftRow(kCODE_HIGHLIGHT, highlightOf(cursor));
 }
 
 long cVeloHomeSelect::initialize(VlkDataInst* inst, unsigned long trunk, float rate)

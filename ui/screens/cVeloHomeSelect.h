@@ -23,8 +23,10 @@ public:
     cVeloHomeMenu() = default;
     ~cVeloHomeMenu() override = default;
 
-    // Writes the visible rows and the highlight, every frame.
+    // Writes the visible rows and the highlight, every frame, where the trunk has them.
     void tick(float step) override;
+    // Whether the trunk this screen plays holds a module of the code.
+    bool holds(long code) const;
 
     // The first area of rows 1..11 for a cursor: the cursor rests on row 6 while it can.
     static int32_t topOf(int32_t cursor);

@@ -14,7 +14,9 @@
 #include "app/cSequenceManager.h"
 #include "cabinet/cUi.h"
 #include "car/cActor.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "media/audio/caUtil.h"
+#include "net/cQuarnetWrapper.h"
 #include "player/cGameConfig.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerData.h"
@@ -28,6 +30,7 @@
 #include "tests/race/frame/RaceHarness.h"
 #include "tests/ui/hud/HudTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/race/cVelo2DRightBlock.h"
 #include "ui/race/cVeloGamePack.h"
@@ -198,6 +201,33 @@ TEST_F(RaceStartTest, TheStartLayoutShowsBothDriversInEitherLanguage)
         EXPECT_STREQ(block->rivalText2, "TEAM TWO");
         EXPECT_STREQ(block->rivalText3, "");
     }
+}
+
+// The network service keeps its shop texts in UTF-8 (the offline defaults "所在地不明" and
+// "オフライン店舗"); the block's third line goes to a setter that reads Shift-JIS, so the shop line
+// reaches it converted, and no setter logs a UTF-8 text (the fixture's miss guard).
+TEST_F(RaceStartTest, TheShopLineReachesTheBlockInShiftJis)
+{
+    cQuarnetWrapper service;
+    cQuarnetWrapper::_pInstance = &service;
+    build("RIVAL_01", 3, true);
+    ASSERT_TRUE(runUntil(seqStoryRace::STATE_BEFORE_START, 5));
+    const long misses = cVeloEffect::getSetterMissCount();
+    for (int i = 0; i < 400; ++i)
+        frame();
+    cQuarnetWrapper::_pInstance = nullptr;
+    cVelo2DRightBlock* block = pack() ? pack()->rightBlock : nullptr;
+    ASSERT_NE(block, nullptr);
+    char expected[256];
+    ASSERT_GT(shiftjis::fromUtf8(expected, int(sizeof expected),
+                                 "\xE6\x89\x80\xE5\x9C\xA8\xE5\x9C\xB0\xE4\xB8\x8D\xE6\x98\x8E "
+                                 "\xE3\x82\xAA\xE3\x83\x95\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\xB3"
+                                 "\xE5\xBA\x97\xE8\x88\x97"),
+              0);
+    EXPECT_STREQ(block->driverText3, expected);
+    EXPECT_EQ(std::string(block->driverText3).substr(0, 2), "\x8F\x8A") << "所 in Shift-JIS";
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), misses)
+        << "the block's cycle put every line, the shop line among them, through its setter";
 }
 
 TEST_F(RaceStartTest, TheAuraCuePlaysOnceForAnAuraRivalAndFadesOut)

@@ -367,6 +367,27 @@ TEST_F(CardInput, OneCursorServesTheAvatarAndHomeScreens)
     EXPECT_FALSE(input.home->visible || input.homeList->visible);
 }
 
+// The privacy policy is the home list's kind on trunk 4, which has neither the list (3) nor
+// the highlight (4): its per-frame writes take effect only where its trunk has the codes, so
+// they are no setter misses, while the home list on trunk 3 still writes both.
+TEST_F(CardInput, ThePrivacyPolicyWritesOnlyTheCodesItsTrunkHas)
+{
+    made();
+    EXPECT_FALSE(input.privacy->holds(cVeloHomeMenu::kCODE_LIST));
+    EXPECT_FALSE(input.privacy->holds(cVeloHomeMenu::kCODE_HIGHLIGHT));
+    EXPECT_TRUE(input.homeList->holds(cVeloHomeMenu::kCODE_LIST));
+    EXPECT_TRUE(input.homeList->holds(cVeloHomeMenu::kCODE_HIGHLIGHT));
+    const long misses = cVeloEffect::getSetterMissCount();
+    input.startAvator();
+    input.startPrivacyPolicy();
+    input.startHomeSelect();
+    input.cursor = 12;
+    for (int i = 0; i < 5; ++i)
+        frame();
+    EXPECT_EQ(cVeloEffect::getSetterMissCount(), misses);
+    EXPECT_EQ(coursetest::pushed(*input.homeList, cVeloHomeMenu::kCODE_LIST, 6), 12) << "row 6";
+}
+
 TEST_F(CardInput, ThePrivacyPolicyIsReleasedOnTheFirstUpdateMoreThan500msAfterItsEnd)
 {
     made();

@@ -1,0 +1,113 @@
+// The result screens' texts in the real application frame, on the game's outline fonts: each text
+// a result layout shows is drawn where the layout places it, inside the rectangle its font
+// measures at its module's place, and no two of those rectangles meet, so the screen reads as
+// separate lines instead of one pile of digits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/app/main/TextInk.h"
+#include "text/sOlfFont.h"
+#include "tools/layoutgen/LayoutGenGame.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+#include "ui/modules/vlmOlfDraw.h"
+
+namespace resulttexts {
+
+// A text's rectangle in window pixels from the top left, a pixel wider on each side for the
+// glyphs' filtered edges.
+struct Box
+{
+    int left, top, right, bottom;
+    std::string what;
+};
+
+bool inside(const Box& b, int x, int y)
+{
+    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
+}
+
+bool meet(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+class ResultTextsFrame : public textink::TextFrameTest
+{
+};
+
+} // namespace resulttexts
+
+using resulttexts::Box;
+using resulttexts::ResultTextsFrame;
+
+TEST_F(ResultTextsFrame, EachResultTextIsDrawnInsideItsOwnRectangle)
+{
+    const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
+    // Time attack's result and rank-in; the modes' result (story, versus, online).
+    for (const char* stem : {"T050_result_m", "T100_rank_up_m", "Mode_result_m"}) {
+        SCOPED_TRACE(stem);
+        cVeloEffect effect(VELO_GAMEPATH(stem));
+        effect.initialize(0);
+        ASSERT_TRUE(effect.loaded);
+        effect.active = effect.visible = 1;
+        frames(64);
+        const std::vector<bool> bare = textink::inkOf(textink::readFrame());
+
+        // A time, as the screens write theirs, into every text module of trunk 0.
+        std::vector<layoutgen::GameTextModule> texts;
+        for (const layoutgen::GameTextModule& m : layoutgen::gameTextModules(stem))
+            if (m.trunk == 0 && m.typeId == 2046)
+                texts.push_back(m);
+        ASSERT_GE(texts.size(), 3u);
+        for (const auto& m : texts)
+            ASSERT_TRUE(effect.setOlfText(m.code, "1'23\"456", true)) << m.code;
+        frames(64);
+        const std::vector<bool> shown = textink::inkOf(textink::readFrame());
+
+        std::vector<Box> boxes;
+        for (const auto& m : texts) {
+            auto* mom = dynamic_cast<_vlmOlfDraw*>(effect.getMom(m.code));
+            ASSERT_NE(mom, nullptr) << m.code;
+            long tw = 0, th = 0, top = 0, left = 0;
+            _sOlfFont::_nEncodingID = mom->encoding;
+            mom->font->getBoundingInfoByString(mom->text, tw, th, top, left);
+            ASSERT_GT(tw, 0) << m.code;
+            // The screen plane (x right, y up, origin at the centre) one to one on the window.
+            const int x = w / 2 + int(mom->font->mtxTransform.m[0][3]);
+            const int y = h / 2 - int(mom->font->mtxTransform.m[1][3]);
+            // The box hangs from the text's place; marks above the line (a quote, an accent)
+            // reach the measured top's distance over it.
+            boxes.push_back({x + int(std::min(0L, left)) - 1, y + int(std::min(0L, top)) - 1,
+                             x + int(tw) + 1, y + int(th) + 1, "code " + std::to_string(m.code)});
+        }
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                EXPECT_FALSE(resulttexts::meet(boxes[a], boxes[b]))
+                    << boxes[a].what << " meets " << boxes[b].what;
+
+        // The ink the texts added: some in every box, none outside them.
+        std::vector<int> inBox(boxes.size(), 0);
+        int outside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const size_t i = size_t(y) * size_t(w) + size_t(x);
+                if (!shown[i] || bare[i])
+                    continue;
+                bool found = false;
+                for (size_t b = 0; b < boxes.size(); ++b)
+                    if (resulttexts::inside(boxes[b], x, y)) {
+                        ++inBox[b];
+                        found = true;
+                    }
+                outside += !found;
+            }
+        for (size_t b = 0; b < boxes.size(); ++b)
+            EXPECT_GT(inBox[b], 40) << boxes[b].what << " draws its time in its rectangle";
+        EXPECT_EQ(outside, 0) << "text ink outside every text's rectangle";
+        effect.destroy();
+    }
+}

@@ -1,0 +1,434 @@
+// The generated layouts' texts stand apart and inside the 800 x 600 window, in both languages.
+//
+// Visible together means: the texts of one layout, on any of its trunks, since a layout's trunks
+// play side by side (the shop's guide, help line and detail panel; the HUD's two blocks), except
+// one code on several trunks, which is one text of alternative trunks (a dialog's kinds), and
+// the pages of one leaf (the module lists that hold texts of their own, the shop's rows per
+// sub-window), of which one shows at a time; and the texts of the layouts one screen shows at
+// once (the screens below). The other texts are on every module list of their leaf, so one frame
+// of each trunk and each page shows them all.
+//
+// A text's rectangle is its module's own, after a frame on the game's outline fonts: the text
+// object's transform (its place and anchor, as the module computed them) and the box the font
+// measures for the text it shows, hanging below and right of that point (with the marks that
+// reach over the line, such as quotes). A module whose text the program sets (empty, or the
+// table's blank) shows a probe instead: full-width characters, as many as fit the width the
+// layout lays it out for, so that its whole column is free.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/render/sFix.h"
+#include "tests/ui/screens/ScreenTestSupport.h"
+#include "text/sOlfFont.h"
+#include "text/sOlfFontManager.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/modules/VlmOlfArray.h"
+#include "ui/modules/VlmOlfLaidText.h"
+#include "ui/modules/vlmOlfArrayText.h"
+#include "ui/modules/vlmOlfArrayTextEx.h"
+#include "ui/modules/vlmOlfDraw.h"
+#include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/rscDialogMessages.h"
+
+#ifdef RC_GAME_FONTS
+namespace {
+
+using screentest::GameLayoutScope;
+using screentest::Language;
+
+constexpr float kHALF_WIDTH = 400.0f, kHALF_HEIGHT = 300.0f;
+
+// In the screen plane: x right, y up, origin at the centre.
+struct Rect
+{
+    float left, top, right, bottom;
+    int32_t code;
+    std::string page; // empty: on every list of its leaf
+    std::string what;
+};
+
+bool overlap(const Rect& a, const Rect& b)
+{
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+std::string describe(const Rect& r)
+{
+    return r.what + " [" + std::to_string(int(r.left)) + ", " + std::to_string(int(r.top)) +
+           " .. " + std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + "]";
+}
+
+// One text object of a module: its font, its text and that text's encoding.
+struct Shown
+{
+    _sOlfFont* font;
+    const char* text;
+    int32_t encoding;
+};
+
+std::vector<Shown> shownOf(_vlkMomBase* mom)
+{
+    if (auto* d = dynamic_cast<_vlmOlfDraw*>(mom))
+        return {{d->font, d->text, d->encoding}};
+    if (auto* d = dynamic_cast<cVlmOlfLaidText*>(mom))
+        return {{d->font, d->text, d->encoding}};
+    std::vector<Shown> shown;
+    if (auto* a = dynamic_cast<cVlmOlfArray*>(mom))
+        for (uint32_t i = 0; i < a->count() && i < a->entries.size(); ++i)
+            shown.push_back({a->fonts[i], a->entries[i].text, a->entries[i].encoding});
+    return shown;
+}
+
+// The width the font measures for a text; its height and its marks' reach above and left of
+// the place (0 or less) when asked.
+long measuredWidth(_sOlfFont* font, const char* text, int32_t encoding, long* height = nullptr,
+                   long* above = nullptr, long* before = nullptr)
+{
+    long w = 0, h = 0, top = 0, left = 0;
+    _sOlfFont::_nEncodingID = encoding;
+    font->getBoundingInfoByString(text, w, h, top, left);
+    if (height)
+        *height = h;
+    if (above)
+        *above = std::min(0L, top);
+    if (before)
+        *before = std::min(0L, left);
+    return w;
+}
+
+// Full-width "あ" (Shift-JIS) or "W", as many as fit width at the font's size.
+std::string probe(_sOlfFont* font, int32_t width, bool japanese)
+{
+    const char* unit = japanese ? "\x82\xA0" : "W";
+    std::string text;
+    while (measuredWidth(font, (text + unit).c_str(), kVLM_ENCODING_SJIS) <= width)
+        text += unit;
+    return text;
+}
+
+bool blank(const char* text)
+{
+    return std::all_of(text, text + std::strlen(text), [](char c) { return c == ' '; });
+}
+
+// Sets a probe into every text of the module the program would set (those still empty or the
+// table's blank).
+void setProbes(cVeloEffect& effect, const layoutgen::GameTextModule& m, bool japanese)
+{
+    _vlkMomBase* mom = effect.getMom(m.code);
+    const std::vector<Shown> shown = shownOf(mom);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!blank(shown[i].text))
+            continue;
+        const std::string text = probe(shown[i].font, m.width, japanese);
+        switch (m.typeId) {
+        case 2046: effect.setOlfText(m.code, text.c_str(), false); break;
+        case 2051: effect.setOlfTextEx(m.code, text.c_str(), false); break;
+        case 2050: effect.setOlfTextArray(m.code, long(i), text.c_str(), false); break;
+        case 2052: effect.setOlfTextArrayEx(m.code, long(i), text.c_str(), false); break;
+        default: break;
+        }
+    }
+}
+
+std::string pageOf(const layoutgen::GameTextModule& m)
+{
+    if (m.page < 0)
+        return "";
+    return "branch " + std::to_string(m.branchId) + " leaf " + std::to_string(m.leafId) +
+           " list " + std::to_string(m.page);
+}
+
+// The rectangles of the modules of one trunk and page of the effect.
+void collect(cVeloEffect& effect, const std::string& stem, uint32_t trunk, const std::string& page,
+             const std::vector<layoutgen::GameTextModule>& modules, std::vector<Rect>& rects)
+{
+    for (const auto& m : modules) {
+        if (m.trunk != trunk || pageOf(m) != page)
+            continue;
+        const std::string where = stem + " trunk " + std::to_string(trunk) +
+                                  (page.empty() ? "" : " " + page) + " code " +
+                                  std::to_string(m.code);
+        const std::vector<Shown> shown = shownOf(effect.getMom(m.code));
+        EXPECT_EQ(shown.size(), m.elements) << where << ": every text made";
+        for (size_t i = 0; i < shown.size(); ++i) {
+            long h = 0, above = 0, before = 0;
+            const long w =
+                measuredWidth(shown[i].font, shown[i].text, shown[i].encoding, &h, &above, &before);
+            EXPECT_GT(w, 0) << where << " element " << i << " shows a text";
+            const float x = shown[i].font->mtxTransform.m[0][3];
+            const float y = shown[i].font->mtxTransform.m[1][3];
+            rects.push_back({x + float(before), y - float(above), x + float(w), y - float(h),
+                             m.code, page,
+                             where + (shown.size() > 1 ? " element " + std::to_string(i) : "")});
+        }
+    }
+}
+
+// The rectangles of a layout's texts, trunk by trunk and page by page.
+std::vector<Rect> rectsOf(const std::string& stem, bool japanese)
+{
+    const std::vector<layoutgen::GameTextModule> modules = layoutgen::gameTextModules(stem.c_str());
+    std::set<uint32_t> trunks;
+    for (const auto& m : modules)
+        trunks.insert(m.trunk);
+    std::vector<Rect> rects;
+    for (uint32_t trunk : trunks) {
+        cVeloEffect effect(VELO_GAMEPATH(stem.c_str()));
+        effect.initialize(long(trunk));
+        effect.active = effect.visible = 1;
+        std::vector<const layoutgen::GameTextModule*> pages = {nullptr};
+        for (const auto& m : modules)
+            if (m.trunk == trunk && m.page >= 0 &&
+                std::none_of(pages.begin(), pages.end(), [&](const auto* p) {
+                    return p && pageOf(*p) == pageOf(m);
+                }))
+                pages.push_back(&m);
+        for (const layoutgen::GameTextModule* page : pages) {
+            if (page)
+                effect.swapMomlist(page->branchId, page->leafId, uint32_t(page->page), 1);
+            GameLayoutScope::frame();
+            for (const auto& m : modules)
+                if (m.trunk == trunk && pageOf(m) == (page ? pageOf(*page) : ""))
+                    setProbes(effect, m, japanese);
+            GameLayoutScope::frame();
+            GameLayoutScope::frame();
+            collect(effect, stem, trunk, page ? pageOf(*page) : "", modules, rects);
+        }
+        effect.destroy();
+    }
+    return rects;
+}
+
+// Pairs of rectangles that lie on one another, codes apart (the same code on another trunk is
+// an alternative of it), and rectangles outside the window.
+void expectApart(const std::vector<Rect>& rects, bool sameLayout)
+{
+    for (const Rect& r : rects)
+        EXPECT_TRUE(r.left >= -kHALF_WIDTH && r.right <= kHALF_WIDTH && r.bottom >= -kHALF_HEIGHT &&
+                    r.top <= kHALF_HEIGHT)
+            << describe(r) << " runs out of the 800 x 600 window";
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t k = i + 1; k < rects.size(); ++k) {
+            const Rect &a = rects[i], &b = rects[k];
+            if (sameLayout && a.code == b.code &&
+                a.what.substr(0, a.what.find(" element")) != b.what.substr(0, b.what.find(" element")))
+                continue;
+            if (sameLayout && !a.page.empty() && !b.page.empty() && a.page != b.page)
+                continue;
+            EXPECT_FALSE(overlap(rects[i], rects[k]))
+                << describe(rects[i]) << " lies on " << describe(rects[k]);
+        }
+}
+
+class TextPlaces : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The layout manager made slot 0 from the data folder, which holds no fonts: the
+        // game's gothic pair, as the manager sets it up.
+        _sOlfFontManager* olf = _sOlfFontManager::create(nullptr, cVeloManager::kFONT_SLOTS);
+        ASSERT_NE(olf, nullptr);
+        const std::string folder = std::string(RC_GAME_FONTS) + "/FONT/Olf_FONT/";
+        ASSERT_TRUE(olf->setupSlotFromFile(0, cVeloManager::kFONT_SLOT_ITEMS,
+                                           (folder + "Olf1KNovaGoth-B-U.olf").c_str(),
+                                           (folder + "Olf1KNovaGoth-B-U-V.olf").c_str(), nullptr,
+                                           nullptr, 0));
+    }
+
+    GameLayoutScope scope;
+};
+
+// One layout's texts, alone: every generated layout with texts, in either language.
+TEST_F(TextPlaces, EveryLayoutsTextsStandApartInsideTheWindow)
+{
+    int layouts = 0;
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        for (const std::string& stem : layoutgen::gameStems()) {
+            if (layoutgen::gameTextModules(stem.c_str()).empty())
+                continue;
+            SCOPED_TRACE(stem + (japanese ? " (JP)" : " (EN)"));
+            expectApart(rectsOf(stem, japanese), true);
+            ++layouts;
+        }
+    }
+    EXPECT_GT(layouts, 60) << "both languages' layouts with texts";
+}
+
+// The layouts a screen shows at once.
+TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
+{
+    const struct
+    {
+        const char* screen;
+        std::vector<const char*> stems;
+    } screens[] = {
+        {"attract loop", {"A000_version_m", "A000_common_msg", "A150_message_windows_m",
+                          "A160_4kai_news_window_m", "UKE000_acceptingChallenges_l"}},
+        {"course selection", {"Common_basic_m", "TOU000_course_base_m", "T020_course_record_m",
+                              "TOU000_bgm_select_m"}},
+        {"shop", {"Common_basic_m", "TUN000_common_menu_bar_m", "TUN000_tune_menu_base_m",
+                  "TUN000_common_basic_m"}},
+        {"found opponent", {"UKE000_acceptingChallenges_l", "Z060_driver_info_m",
+                            "Z060_wait_crs_selection_m"}},
+        // The matching's messages ("found_opponent") in the dialog under the banner.
+        {"matching dialog", {"UKE000_acceptingChallenges_l", "Common_dialog_m"}},
+        {"race", {"RAC010_pre_l", "RAC000_info_LR_block_m", "RAC040_finish_l"}},
+        {"race end", {"RAC040_finish_l", "Mode_result_m"}},
+        {"time attack result", {"T050_result_m", "T100_rank_up_m"}},
+    };
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        for (const auto& s : screens) {
+            SCOPED_TRACE(std::string(s.screen) + (japanese ? " (JP)" : " (EN)"));
+            for (size_t a = 0; a < s.stems.size(); ++a)
+                for (size_t b = a + 1; b < s.stems.size(); ++b) {
+                    const std::vector<Rect> first = rectsOf(s.stems[a], japanese);
+                    const std::vector<Rect> second = rectsOf(s.stems[b], japanese);
+                    ASSERT_FALSE(first.empty() || second.empty());
+                    for (const Rect& x : first)
+                        for (const Rect& y : second)
+                            EXPECT_FALSE(overlap(x, y)) << describe(x) << " lies on " << describe(y);
+                }
+        }
+    }
+}
+
+// Every message the dialogs show (the session end's card and password messages among them)
+// keeps its title and lines inside the window, in either language, on the dialog's own modules.
+// Three Japanese lines set their own glyph size in their markup ($p[17], $x[19]) and are wider
+// than the window at it; the dialog neither wraps nor cuts them yet. They are named here and
+// must still run over, so that the list goes once they fit.
+TEST_F(TextPlaces, EveryDialogMessageStaysInsideTheWindow)
+{
+    const struct
+    {
+        const char* name;
+        const sDialogMsg& (*record)();
+    } messages[] = {
+        {"purchase_short", &rscDialogMessages::purchase_short},
+        {"purchase", &rscDialogMessages::purchase},
+        {"exitshop_wide", &rscDialogMessages::exitshop_wide},
+        {"exitshop", &rscDialogMessages::exitshop},
+        {"discardreject", &rscDialogMessages::discardreject},
+        {"reject", &rscDialogMessages::reject}, {"rejected", &rscDialogMessages::rejected},
+        {"forbiddenword", &rscDialogMessages::forbiddenword},
+        {"cardmsg_takeit", &rscDialogMessages::cardmsg_takeit},
+        {"cardmsg_issueing", &rscDialogMessages::cardmsg_issueing},
+        {"cardmsg_notforget", &rscDialogMessages::cardmsg_notforget},
+        {"cardmsg_empty0", &rscDialogMessages::cardmsg_empty0},
+        {"cardmsg_empty1", &rscDialogMessages::cardmsg_empty1},
+        {"needcard_netbattle", &rscDialogMessages::needcard_netbattle},
+        {"closing_nocardplay", &rscDialogMessages::closing_nocardplay},
+        {"closing_continue", &rscDialogMessages::closing_continue},
+        {"accessing_nograyout", &rscDialogMessages::accessing_nograyout},
+        {"accessing_checking", &rscDialogMessages::accessing_checking},
+        {"networkerr", &rscDialogMessages::networkerr}, {"waitit", &rscDialogMessages::waitit},
+        {"upgrading", &rscDialogMessages::upgrading},
+        {"upgradingfinish", &rscDialogMessages::upgradingfinish},
+        {"ejectnoupgrading", &rscDialogMessages::ejectnoupgrading},
+        {"ejectnoupgradingoffline", &rscDialogMessages::ejectnoupgradingoffline},
+        {"cannotupgrade", &rscDialogMessages::cannotupgrade},
+        {"quitupgrade", &rscDialogMessages::quitupgrade},
+        {"offlineupgrade", &rscDialogMessages::offlineupgrade},
+        {"issuepasswd0", &rscDialogMessages::issuepasswd0},
+        {"issuepasswd1", &rscDialogMessages::issuepasswd1},
+        {"issuedpasswd", &rscDialogMessages::issuedpasswd},
+        {"alreadyhave", &rscDialogMessages::alreadyhave},
+        {"dotnetadv", &rscDialogMessages::dotnetadv},
+        {"search_opponent", &rscDialogMessages::search_opponent},
+        {"found_opponent", &rscDialogMessages::found_opponent},
+        {"notfound_publicbattle", &rscDialogMessages::notfound_publicbattle},
+        {"betrieve_opponent", &rscDialogMessages::betrieve_opponent},
+        {"coursefix", &rscDialogMessages::coursefix},
+        {"disconnect", &rscDialogMessages::disconnect},
+        {"disconnect_server", &rscDialogMessages::disconnect_server},
+        {"disconnect_opponent", &rscDialogMessages::disconnect_opponent},
+        {"opponent_info_missing", &rscDialogMessages::opponent_info_missing},
+        {"opponent_vs_rival_gone", &rscDialogMessages::opponent_vs_rival_gone},
+        {"disconnect_first_reconnect", &rscDialogMessages::disconnect_first_reconnect},
+        {"update_ranking", &rscDialogMessages::update_ranking},
+        {"updatedb", &rscDialogMessages::updatedb},
+        {"success_promote", &rscDialogMessages::success_promote},
+        {"demote", &rscDialogMessages::demote}, {"avoid_demote", &rscDialogMessages::avoid_demote},
+        {"fail_promote", &rscDialogMessages::fail_promote},
+        {"adjourn_promote", &rscDialogMessages::adjourn_promote},
+        {"adjourn_demote", &rscDialogMessages::adjourn_demote},
+        {"mychara", &rscDialogMessages::mychara},
+        {"offline_write", &rscDialogMessages::offline_write},
+        {"removeit", &rscDialogMessages::removeit}, {"cancel", &rscDialogMessages::cancel},
+        {"offline_interim", &rscDialogMessages::offline_interim},
+        {"networkerr_interim", &rscDialogMessages::networkerr_interim},
+        {"disable_interim", &rscDialogMessages::disable_interim},
+        {"carderr_empty", &rscDialogMessages::carderr_empty},
+        {"systemerr_jvs_com", &rscDialogMessages::systemerr_jvs_com},
+        {"systemerr_jvs_notfullfill", &rscDialogMessages::systemerr_jvs_notfullfill},
+        {"systemerr_eth0_linkdown", &rscDialogMessages::systemerr_eth0_linkdown},
+        {"systemerr_unknown", &rscDialogMessages::systemerr_unknown},
+    };
+    const std::set<std::string> tooWide = {"cannotupgrade (JP)", "adjourn_promote (JP)",
+                                           "adjourn_demote (JP)"};
+    cVeloManager::get()->createMessageDialog();
+    cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
+    ASSERT_NE(dialog, nullptr);
+    int texts = 0;
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        for (const auto& m : messages) {
+            const std::string name = std::string(m.name) + (japanese ? " (JP)" : " (EN)");
+            SCOPED_TRACE(name);
+            bool inside = true;
+            dialog->set(m.record());
+            dialog->start();
+            GameLayoutScope::frames(64);
+            for (long code : {1L, 2L}) {
+                for (const Shown& shown : shownOf(dialog->dialog->getMom(code))) {
+                    long h = 0, above = 0, before = 0;
+                    const long w = measuredWidth(shown.font, shown.text, shown.encoding, &h,
+                                                 &above, &before);
+                    if (w == 0)
+                        continue;
+                    ++texts;
+                    const float x = shown.font->mtxTransform.m[0][3];
+                    const float y = shown.font->mtxTransform.m[1][3];
+                    const bool in = x + float(before) >= -kHALF_WIDTH &&
+                                    x + float(w) <= kHALF_WIDTH && y - float(h) >= -kHALF_HEIGHT &&
+                                    y - float(above) <= kHALF_HEIGHT;
+                    EXPECT_TRUE(in || tooWide.count(name))
+                        << "module " << code << " runs from x " << x << " to " << x + float(w);
+                    inside = inside && in;
+                }
+            }
+            EXPECT_TRUE(inside || tooWide.count(name));
+            EXPECT_FALSE(inside && tooWide.count(name)) << "fits now: no longer too wide";
+            dialog->end();
+            GameLayoutScope::frames(64);
+        }
+    }
+    cVeloManager::get()->disposeMessageDialog();
+    EXPECT_GT(texts, 150) << "the titles and lines of both languages were measured";
+}
+
+// The boot steps write their progress ("Initializing Model... 86 %", the network's lines) on
+// the debug text's rows from the window's height / 32 (row 18 of 16-pixel cells on 600 lines)
+// and one below it, while the message dialog shows "Initializing ...": the dialog's texts stand
+// above those rows.
+TEST_F(TextPlaces, TheBootDialogStandsAboveTheBootStepsProgressLines)
+{
+    const Language language(false);
+    const float firstRowTop = kHALF_HEIGHT - float((600 / 32) * _sFix::kCELL_HEIGHT);
+    const std::vector<Rect> rects = rectsOf("Common_dialog_m", false);
+    ASSERT_FALSE(rects.empty());
+    for (const Rect& r : rects)
+        EXPECT_GT(r.bottom, firstRowTop) << describe(r);
+}
+
+} // namespace
+#endif
