@@ -293,7 +293,11 @@ Model makeFull()
             // The last car of every maker is withdrawn from sale.
             car.flags = i == perMaker[k] - 1 ? 1 : 0;
             car.colors = 4 + made % 5;
-            car.parts = 8 + made % 7;
+            // The parts and sets of the car folder scenegen writes under every car's prefix: a
+            // car listing stems its folder lacks loads no body or wheels.
+            car.partList = folderParts();
+            car.setList = folderSets();
+            car.parts = int(car.partList.size());
             car.tuningSteps = 3;
             car.shopOffers = 4 + made % 3;
             maker.cars.push_back(car);
