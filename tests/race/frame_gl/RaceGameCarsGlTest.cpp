@@ -236,3 +236,47 @@ TEST_F(RaceGameCarsGl, EveryMakersCarShowsItsPaintedBodyAndWheelsToTheChaseCamer
         race = nullptr;
     }
 }
+
+// Every car of the full set as the game reads its tables: its standard set (0xFE00) holds a body
+// and a wheel whose stems are files of the folder scenegen writes for it, and its colours are
+// colour files scenegen writes ("col_00" on, at most kGAME_COLOURS of them).
+TEST(GameCarTables, EveryCarsStandardSetHoldsItsFoldersBodyAndWheels)
+{
+    carsfixture::FullSetCarDB db(false);
+    std::vector<std::string> stems;
+    for (const scenegen::CarPart& part : scenegen::carFolderParts())
+        stems.push_back(part.stem);
+    ASSERT_GT(db.makers.size(), 1u);
+    size_t cars = 0;
+    for (const sCarMaker& maker : db.makers)
+        for (const cCarData& car : maker.cars) {
+            SCOPED_TRACE(car.prefix);
+            ++cars;
+            // The parts tools' fixture of forty sets of single parts has neither.
+            if (car.defaultSpec && car.defaultSpec->carId == gamedbgen::kFIXTURE_MANY_SETS)
+                continue;
+            const auto set = std::find_if(car.partsSets.begin(), car.partsSets.end(),
+                                          [](const cCarParts& s) { return s.id == 0xFE00; });
+            ASSERT_NE(set, car.partsSets.end());
+            bool body = false, wheel = false;
+            for (size_t k = 0; k < 32 && set->list[k] != 0xFF00; ++k) {
+                const uint16_t id = set->list[k];
+                const auto part = std::find_if(car.parts.begin(), car.parts.end(),
+                                               [id](const cCarParts& p) { return p.id == id; });
+                ASSERT_NE(part, car.parts.end()) << id;
+                const bool folders =
+                    std::find(stems.begin(), stems.end(), std::string(part->stem)) != stems.end();
+                body = body || ((id >> 8) == 0x40 && folders);
+                wheel = wheel || ((id >> 8) == 0x01 && folders);
+            }
+            EXPECT_TRUE(body);
+            EXPECT_TRUE(wheel);
+            ASSERT_LE(car.colors.size(), size_t(scenegen::kGAME_COLOURS));
+            for (size_t c = 0; c < car.colors.size(); ++c) {
+                char stem[16];
+                std::snprintf(stem, sizeof stem, "col_%02zu", c);
+                EXPECT_EQ(car.colors[c].materialStem, stem);
+            }
+        }
+    EXPECT_EQ(cars, size_t(gamedbgen::makeModel(gamedbgen::SetSize::Full).carCount()));
+}
