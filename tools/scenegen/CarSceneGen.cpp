@@ -578,12 +578,18 @@ bool writeGameCars(const std::string& root, const std::vector<std::string>& only
     if (makers.empty() || makers.back().size() < 2)
         return false;
     bool ok = true;
-    // Every car of every maker: any of them can be chosen, raced against, met as a ghost or
-    // over the network, and a car without its folder loads no model.
-    for (const auto& maker : makers) {
-        if (maker.size() < 2)
+    // The last maker's cars (the car tools' fixtures) and every other maker's first car, which
+    // a new card starts with. Not every car, though each lists a body and wheels: the boot
+    // builds and paints every car that has a folder in each of its colours, about a second a
+    // car under a software renderer, and with all of them the title does not come within the
+    // play scripts' two minutes.
+    for (size_t m = 0; m < makers.size(); ++m) {
+        if (makers[m].size() < 2)
             continue;
-        for (const auto& car : tableRecords(tables + maker[1] + "_car_info.txt")) {
+        const auto cars = tableRecords(tables + makers[m][1] + "_car_info.txt");
+        const size_t take = m + 1 == makers.size() ? cars.size() : std::min<size_t>(1, cars.size());
+        for (size_t c = 0; c < take; ++c) {
+            const auto& car = cars[c];
             if (car.size() < 3
                 || (!only.empty() && std::find(only.begin(), only.end(), car[2]) == only.end()))
                 continue;

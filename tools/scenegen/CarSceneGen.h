@@ -84,7 +84,8 @@ bool writeStickerText(const std::string& root);
 // four to eight colours).
 constexpr int kGAME_COLOURS = 8;
 // The game's car data after the car tables below root/data/CAR/eng_info_csv: a shaped folder
-// for every car of every maker (its parts as its parts table lists them), the colour files,
+// (its parts as its parts table lists them) for every car of the last maker and the first car of
+// every other maker, the colour files,
 // the tuning shop's models, the garage, the selection scenes' dialog template and the team
 // sticker text. False when the tables are missing or a file cannot be written. `only`, when
 // not empty, limits the folders to the cars of those prefixes (a test's few).

@@ -20,9 +20,9 @@
 //                                     and the shader model test's probes (primitive/sphere.efo,
 //                                     primitive/cube.efo, TEST/monoSphere.efo,
 //                                     TEST/SaturationObject.efo)
-//     scenegen --cars <directory>     after gamedbgen: the shaped car folders of every car of
-//                                     the car tables below <directory>/data/CAR, colour files,
-//                                     tuning shop models with
+//     scenegen --cars <directory>     after gamedbgen: the shaped car folders of the last maker
+//                                     of the car tables below <directory>/data/CAR and every
+//                                     other maker's first car, colour files, tuning shop models with
 //                                     the shop's backdrop, the garage scene, the selection
 //                                     scenes' dialog template and <directory>/sticker.txt
 
