@@ -85,10 +85,10 @@ bool writeStickerText(const std::string& root);
 constexpr int kGAME_COLOURS = 8;
 // The game's car data after the car tables below root/data/CAR/eng_info_csv: a shaped folder
 // (its parts as its parts table lists them) for every car of the last maker and the first car of
-// every other maker, the colour files,
-// the tuning shop's models, the garage, the selection scenes' dialog template and the team
-// sticker text. False when the tables are missing or a file cannot be written. `only`, when
-// not empty, limits the folders to the cars of those prefixes (a test's few).
+// every other maker, the colour files, the tuning shop's models, the garage, the selection
+// scenes' dialog template and the team sticker text. False when the tables are missing or a
+// file cannot be written. `only`, when not empty, limits the folders to the cars of those
+// prefixes (a test's few).
 bool writeGameCars(const std::string& root, const std::vector<std::string>& only = {});
 constexpr const char* kSTICKER_TEXT = "layout=1\nbgtype=1\ncolor0=2040c0\ntext0=HINOWA\n"
                                       "fgcolor0=ffffff\ntext1=WORKS\nfont1=1\n";
