@@ -538,8 +538,9 @@ bool cCarModel::getBodyColorResourceName(unsigned short carId, long colorIndex, 
     const cCarData* car = carOf(carId);
     if (!car || colorIndex < 0 || size_t(colorIndex) >= car->colors.size())
         return false;
+    // The material stem names the file; the display name is the colour selection's text.
     return format(buffer, size, "%s/COLOR/%s.efo", g_colorRoot,
-                  car->colors[size_t(colorIndex)].name.c_str());
+                  car->colors[size_t(colorIndex)].materialStem.c_str());
 }
 
 void cCarModel::getResourceList(const cCarSpec* spec, bool paint, bool allColors, bool parts,

@@ -19,7 +19,7 @@ inline cCarData generatedCar(const std::string& prefix, const std::vector<std::s
     car.name = car.prefix = prefix;
     for (const std::string& name : colours) {
         cCarColor color;
-        color.name = name;
+        color.name = color.materialStem = name;
         car.colors.push_back(color);
     }
     cCarParts defaults;

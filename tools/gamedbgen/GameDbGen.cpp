@@ -177,9 +177,10 @@ PartModel partOf(uint16_t id, const std::string& name, const std::string& nameEn
     return {id, name, nameEng, stem, maker, value};
 }
 
-// The parts of the generated car folder (tools/scenegen writes them for every fixture car under
-// the same stems): body, window, team sticker, lamp cover, muffler, driver, wheel, caliper; a
-// second body and muffler from other makers; a part without a model.
+// The parts of the generated car folder (tools/scenegen writes them under the same stems for
+// the fixture cars and every maker's first car; every car of the full set lists them): body,
+// window, team sticker, lamp cover, muffler, driver, wheel, caliper; a second body and muffler
+// from other makers; a part without a model.
 std::vector<PartModel> folderParts()
 {
     return {partOf(0x0101, "ホイール", "Wheel", "wheel", 0),
@@ -293,7 +294,11 @@ Model makeFull()
             // The last car of every maker is withdrawn from sale.
             car.flags = i == perMaker[k] - 1 ? 1 : 0;
             car.colors = 4 + made % 5;
-            car.parts = 8 + made % 7;
+            // The parts and sets of the car folder scenegen writes (under every maker's first
+            // car's prefix): a car listing stems its folder lacks loads no body or wheels.
+            car.partList = folderParts();
+            car.setList = folderSets();
+            car.parts = int(car.partList.size());
             car.tuningSteps = 3;
             car.shopOffers = 4 + made % 3;
             maker.cars.push_back(car);

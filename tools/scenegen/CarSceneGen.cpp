@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "core/morvane/Object.h"
 #include "engine/database/common/sSceneDatabase.h"
@@ -484,12 +487,17 @@ bool writeFixtureCar(const std::string& root, const FixtureCar& car)
     return ok;
 }
 
+uint32_t colourFilePaint(size_t index)
+{
+    return ownColour(100 + index);
+}
+
 bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems, bool lit)
 {
     const std::filesystem::path colour = std::filesystem::path(root) / "data" / "CAR" / "COLOR";
     bool ok = true;
     for (size_t i = 0; i < stems.size() && ok; ++i) {
-        SceneSpec spec = quad(stems[i], "paint", "paint", ownColour(100 + i), 1.0f);
+        SceneSpec spec = quad(stems[i], "paint", "paint", colourFilePaint(i), 1.0f);
         if (lit)
             addPaintLighting(spec);
         ok = write(colour / (stems[i] + ".efo"), writeScene(spec));
@@ -541,6 +549,87 @@ bool writeStickerText(const std::string& root)
 {
     const std::string text = kSTICKER_TEXT;
     return write(std::filesystem::path(root) / "sticker.txt", Bytes(text.begin(), text.end()));
+}
+
+namespace {
+
+// The records of a car table ("// comment", "count;", then one "a,b,c;" record a line) as
+// fields; an unreadable file gives none.
+std::vector<std::vector<std::string>> tableRecords(const std::string& path)
+{
+    std::vector<std::vector<std::string>> records;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("//", 0) == 0 || line.find(',') == std::string::npos)
+            continue;
+        const size_t end = line.find(';');
+        std::vector<std::string> fields(1);
+        for (char c : line.substr(0, end))
+            if (c == ',')
+                fields.emplace_back();
+            else
+                fields.back().push_back(c);
+        records.push_back(fields);
+    }
+    return records;
+}
+
+} // namespace
+
+bool writeGameCars(const std::string& root, const std::vector<std::string>& only)
+{
+    const std::string tables = root + "/data/CAR/eng_info_csv/";
+    const auto makers = tableRecords(tables + "car_maker_info.txt");
+    if (makers.empty() || makers.back().size() < 2)
+        return false;
+    bool ok = true;
+    // The last maker's cars (the car tools' fixtures) and every other maker's first car, which
+    // a new card starts with. Not every car, though each lists a body and wheels: the boot
+    // builds and paints every car that has a folder in each of its colours, about a second a
+    // car under a software renderer, and with all of them the title does not come within the
+    // play scripts' two minutes.
+    for (size_t m = 0; m < makers.size(); ++m) {
+        if (makers[m].size() < 2)
+            continue;
+        const auto cars = tableRecords(tables + makers[m][1] + "_car_info.txt");
+        const size_t take = m + 1 == makers.size() ? cars.size() : std::min<size_t>(1, cars.size());
+        for (size_t c = 0; c < take; ++c) {
+            const auto& car = cars[c];
+            if (car.size() < 3
+                || (!only.empty() && std::find(only.begin(), only.end(), car[2]) == only.end()))
+                continue;
+            FixtureCar fixture;
+            fixture.prefix = car[2];
+            // The game's data: cars a player can see from every camera.
+            fixture.shaped = true;
+            for (const auto& part : tableRecords(tables + fixture.prefix + "_car_parts_info.txt"))
+                if (part.size() >= 3)
+                    fixture.parts.push_back(
+                        {uint16_t(std::strtoul(part[0].c_str(), nullptr, 10)), part[2]});
+            ok = ok && writeFixtureCar(root, fixture);
+        }
+    }
+    // The colour tables' material stems "col_00" on and the tunings' "TUNE_<category>_<step>"
+    // of the generated tables: eight colours, three steps (the engine's and the body's steps name
+    // posed models, written with the shop's scenes below).
+    std::vector<std::string> stems, shopModels;
+    char name[32];
+    for (int k = 0; k < kGAME_COLOURS; ++k) {
+        std::snprintf(name, sizeof name, "col_%02d", k);
+        stems.push_back(name);
+    }
+    for (int category = 0; category < 5; ++category)
+        for (int step = 0; step < 3; ++step) {
+            std::snprintf(name, sizeof name, "TUNE_%d_%d", category, step);
+            shopModels.push_back(name);
+        }
+    // The shop's backdrop and posed tuning parts, and the garage's room.
+    for (const std::string& shopScene : shopSceneNames())
+        shopModels.push_back(shopScene);
+    return ok && writeColourFiles(root, stems, true) && writeShopModels(root, shopModels)
+           && writeGarageScene(root) && writeDialogTemplate(root) && writeWaitSyncBanner(root)
+           && writeStickerText(root);
 }
 
 } // namespace scenegen

@@ -67,6 +67,8 @@ bool writeFixtureCar(const std::string& root, const FixtureCar& car);
 // `lit` gives them the highlight, edge and shadow colour of the shaped cars' paint.
 bool writeColourFiles(const std::string& root, const std::vector<std::string>& stems,
                       bool lit = false);
+// The paint (0xAARRGGBB) of the index-th colour file writeColourFiles writes.
+uint32_t colourFilePaint(size_t index);
 // The tuning shop's models "data/CAR/SHOP_MODEL/TUNING/<name>.efo", each a quad of its own colour.
 bool writeShopModels(const std::string& root, const std::vector<std::string>& names);
 // The tuning shop's own models below "data/CAR/SHOP_MODEL/TUNING": the parts window's backdrop
@@ -80,6 +82,16 @@ bool writeDialogTemplate(const std::string& root);
 bool writeWaitSyncBanner(const std::string& root);
 // "<root>/sticker.txt": a team sticker of layout 1 with two text lines.
 bool writeStickerText(const std::string& root);
+// The colour files the game's car tables name: "col_00" to "col_07" (the full set's cars have
+// four to eight colours).
+constexpr int kGAME_COLOURS = 8;
+// The game's car data after the car tables below root/data/CAR/eng_info_csv: a shaped folder
+// (its parts as its parts table lists them) for every car of the last maker and the first car of
+// every other maker, the colour files, the tuning shop's models, the garage, the selection
+// scenes' dialog template and the team sticker text. False when the tables are missing or a
+// file cannot be written. `only`, when not empty, limits the folders to the cars of those
+// prefixes (a test's few).
+bool writeGameCars(const std::string& root, const std::vector<std::string>& only = {});
 constexpr const char* kSTICKER_TEXT = "layout=1\nbgtype=1\ncolor0=2040c0\ntext0=HINOWA\n"
                                       "fgcolor0=ffffff\ntext1=WORKS\nfont1=1\n";
 

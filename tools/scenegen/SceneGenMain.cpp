@@ -40,11 +40,9 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <vector>
 #include <string>
 
@@ -86,86 +84,6 @@ bool writeLoadingPictures(const std::string& dataDir)
         }
     }
     return ok;
-}
-
-// The records of a car table ("// comment", "count;", then one "a,b,c;" record a line) as
-// fields; an unreadable file gives none.
-std::vector<std::vector<std::string>> tableRecords(const std::string& path)
-{
-    std::vector<std::vector<std::string>> records;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind("//", 0) == 0 || line.find(',') == std::string::npos)
-            continue;
-        const size_t end = line.find(';');
-        std::vector<std::string> fields(1);
-        for (char c : line.substr(0, end))
-            if (c == ',')
-                fields.emplace_back();
-            else
-                fields.back().push_back(c);
-        records.push_back(fields);
-    }
-    return records;
-}
-
-// Every file the cars of the car tables below <root>/data/CAR/eng_info_csv that get a folder
-// (below) name: their parts, the colour materials and tuning shop models the tables give them; and the
-// team sticker the car viewer reads. False when the tables are missing.
-bool writeFixtureCars(const std::string& root)
-{
-    const std::string tables = root + "/data/CAR/eng_info_csv/";
-    const auto makers = tableRecords(tables + "car_maker_info.txt");
-    if (makers.empty() || makers.back().size() < 2)
-        return false;
-    bool ok = true;
-    // The last maker's cars (the car tools' fixtures) and every other maker's first car, which
-    // a new card starts with: a car without its folder loads no model, and its race, car
-    // selection and garage show none. Not every car: the boot builds and paints each car with a
-    // folder in each of its colours, about a second a car under a software renderer.
-    std::vector<std::vector<std::string>> cars;
-    for (size_t m = 0; m < makers.size(); ++m) {
-        if (makers[m].size() < 2)
-            continue;
-        const auto own = tableRecords(tables + makers[m][1] + "_car_info.txt");
-        const size_t take = m + 1 == makers.size() ? own.size() : std::min<size_t>(1, own.size());
-        cars.insert(cars.end(), own.begin(), own.begin() + long(take));
-    }
-    for (const auto& car : cars) {
-        if (car.size() < 3)
-            continue;
-        scenegen::FixtureCar fixture;
-        fixture.prefix = car[2];
-        // The game's data: cars a player can see from every camera.
-        fixture.shaped = true;
-        for (const auto& part : tableRecords(tables + fixture.prefix + "_car_parts_info.txt"))
-            if (part.size() >= 3)
-                fixture.parts.push_back(
-                    {uint16_t(std::strtoul(part[0].c_str(), nullptr, 10)), part[2]});
-        ok = ok && scenegen::writeFixtureCar(root, fixture);
-    }
-    // The colour tables' material stems "col_00" on and the tunings' "TUNE_<category>_<step>"
-    // of the generated tables: six colours, three steps (the engine's and the body's steps name
-    // posed models, written with the shop's scenes below).
-    std::vector<std::string> stems, shopModels;
-    char name[32];
-    for (int k = 0; k < 6; ++k) {
-        std::snprintf(name, sizeof name, "col_%02d", k);
-        stems.push_back(name);
-    }
-    for (int category = 0; category < 5; ++category)
-        for (int step = 0; step < 3; ++step) {
-            std::snprintf(name, sizeof name, "TUNE_%d_%d", category, step);
-            shopModels.push_back(name);
-        }
-    // The shop's backdrop and posed tuning parts, and the garage's room.
-    for (const std::string& shopScene : scenegen::shopSceneNames())
-        shopModels.push_back(shopScene);
-    return ok && scenegen::writeColourFiles(root, stems, true)
-           && scenegen::writeShopModels(root, shopModels) && scenegen::writeGarageScene(root)
-           && scenegen::writeDialogTemplate(root) && scenegen::writeWaitSyncBanner(root)
-           && scenegen::writeStickerText(root);
 }
 
 bool writePrimitives(const std::string& dataDir)
@@ -219,7 +137,7 @@ int main(int argc, char** argv)
     }
     if (cars) {
         morvane::System::initializeSystem(0, nullptr);
-        const bool written = writeFixtureCars(argv[2]);
+        const bool written = scenegen::writeGameCars(argv[2]);
         morvane::System::terminateSystem();
         if (!written)
             std::fprintf(stderr, "scenegen: cannot write the fixture cars below %s\n", argv[2]);

@@ -251,7 +251,7 @@ private:
         car.name = car.prefix = prefix;
         for (int i = 0; i < colours; ++i) {
             cCarColor color;
-            color.name = "C" + std::to_string(i);
+            color.name = color.materialStem = "C" + std::to_string(i);
             car.colors.push_back(color);
         }
         car.parts.push_back(part(0x4001, "body"));

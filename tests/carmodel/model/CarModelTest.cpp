@@ -54,8 +54,10 @@ public:
         car.name = "CAR0";
         car.prefix = "CAR0";
         for (const char* name : {"RED", "BLUE", "GREEN"}) {
+            // The display name differs from the material stem, which names the colour file.
             cCarColor color;
-            color.name = name;
+            color.name = std::string("Paint ") + name;
+            color.materialStem = name;
             car.colors.push_back(color);
         }
         car.parts.push_back(part(0x0101, "wheel"));

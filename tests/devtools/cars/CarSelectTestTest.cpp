@@ -50,7 +50,7 @@ public:
                 if (!(m == 2 && c == 1)) {
                     for (const char* name : {"RED", "BLUE"}) {
                         cCarColor colour;
-                        colour.name = name;
+                        colour.name = colour.materialStem = name;
                         car.colors.push_back(colour);
                     }
                 }

@@ -456,7 +456,7 @@ namespace car_viewer_gl {
 
 // The manager on the generated full set's car database: maker 1's car 3 starts the viewer for
 // car 0x0103, whose folder scenegen writes from the car's own parts (every part's model file is
-// found), the car is drawn, and the way back leaves timers, camera slots and GL objects as found.
+// found, and the plate, a part without a model, has none), the car is drawn, and the way back leaves timers, camera slots and GL objects as found.
 TEST_F(CarViewerGl, TheManagerStartsCar0103ForMakerOneCarThreeOnItsWrittenFolder)
 {
     carsfixture::FullSetCarDB full(false);
@@ -527,8 +527,9 @@ TEST_F(CarViewerGl, TheManagerStartsCar0103ForMakerOneCarThreeOnItsWrittenFolder
         step(0);
         ASSERT_NE(viewer->carModel, nullptr);
         EXPECT_EQ(viewer->carModel->getUnprocessedCommandNumber(), 0u);
+        // Every part with a stem has its file; the plate has no model of its own.
         for (const scenegen::CarPart& p : written.parts)
-            EXPECT_TRUE(viewer->isModelExist(p.id)) << std::hex << p.id;
+            EXPECT_EQ(viewer->isModelExist(p.id), !p.stem.empty()) << std::hex << p.id;
         EXPECT_GT(drawn(), 100u) << "the viewer draws car 0x0103";
         _sRender::setRenderTarget(nullptr, true, true);
         const int32_t viewerSlot = tool->viewerSlot;

@@ -390,7 +390,7 @@ TEST_F(ShaderModelTestGl, TheMaterialCheckNamesTheMapAMaterialLacks)
     cCarData car = carsfixture::car("MAT CAR", "MAT");
     car.parts = {carsfixture::part(0x4001, "a", "mata", 0)};
     cCarColor red;
-    red.name = "RED";
+    red.name = red.materialStem = "RED";
     car.colors = {red};
     mat.makers[0].cars.push_back(std::move(car));
     cCarDB* saved = cCarDB::_pInstance;

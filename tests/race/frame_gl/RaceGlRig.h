@@ -96,7 +96,7 @@ public:
         car.name = car.prefix = scenegen::CarFolder().prefix;
         for (const char* name : {"RED", "BLUE"}) {
             cCarColor color;
-            color.name = name;
+            color.name = color.materialStem = name;
             car.colors.push_back(color);
         }
         cCarParts defaults;
@@ -363,7 +363,7 @@ protected:
         ASSERT_GE(courses->count, 1);
         previousCourses = cCourseDB::_pInstance;
         cCourseDB::_pInstance = courses.get();
-        cCarDB::_pInstance = &cars;
+        cCarDB::_pInstance = carDB != nullptr ? carDB : &cars;
         cCourseModel::installHooks();
         cCarModelActorHooks::install(nullptr);
         cShadowingObject::s_hooks = cShadowingObject::rendererHooks();
@@ -461,6 +461,13 @@ protected:
         const float at[2] = {playerAt, otherAt};
         for (int slot = 0; slot < 2; ++slot) {
             drivers[slot] = std::make_unique<Driver>(uint32_t(slot + 1));
+            drivers[slot]->spec.carId = carIds[slot];
+            // As a card's car starts: its record's set-up, in the fixture's colour.
+            if (const cCarData* car = ownSetUps ? cCarDB::_pInstance->getCar(carIds[slot]) : nullptr;
+                car != nullptr && car->defaultSpec) {
+                drivers[slot]->spec = *car->defaultSpec;
+                drivers[slot]->spec.bodyColor = bodyColours[slot];
+            }
             programs[slot] = makeProgram(slot);
             programs[slot]->pathPos = at[slot];
             ASSERT_EQ(race->addActor(slot, new cActor(drivers[slot].get(), programs[slot])), slot);
@@ -550,6 +557,12 @@ protected:
     std::unique_ptr<cCourseDB_Dynamic> courses;
     cCourseDB* previousCourses = nullptr;
     GeneratedCarDB cars;
+    // A fixture's own car database instead (set in its constructor), the two slots' cars and,
+    // with ownSetUps, their records' set-ups in the colours given.
+    cCarDB* carDB = nullptr;
+    uint16_t carIds[2] = {0x0000, 0x0000};
+    bool ownSetUps = false;
+    uint16_t bodyColours[2] = {0, 0};
     cCarModel::FrameStep savedStep = nullptr;
     std::unique_ptr<cCameraInterface> cameras;
     cCamera* viewer = nullptr;

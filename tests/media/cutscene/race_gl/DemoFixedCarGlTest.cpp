@@ -44,17 +44,18 @@ protected:
         RaceGlRig::TearDownTestSuite();
         s_extraData = nullptr;
     }
-    // The colour file of the story's colour name: the second paint's.
+    // The colour file of the story's colour (its material stem): the second paint's.
     static bool writeStoryColour(const gamedbgen::Model&, std::string& why)
     {
         std::error_code error;
-        const std::string story =
-            std::string("data/CAR/COLOR/") + cDemoCarModel::kFIXED_CAR_COLOUR + ".efo";
+        const std::string story = std::string("data/CAR/COLOR/") + kSTORY_STEM + ".efo";
         std::filesystem::copy_file("data/CAR/COLOR/BLUE.efo", story, error);
         if (error)
             why = "the story colour's file";
         return !error;
     }
+
+    static constexpr const char* kSTORY_STEM = "col_story";
 
     DemoFixedCarGl()
     {
@@ -62,6 +63,7 @@ protected:
         // The generated car lists the story's colour third.
         cCarColor story;
         story.name = cDemoCarModel::kFIXED_CAR_COLOUR;
+        story.materialStem = kSTORY_STEM;
         cars.makers[0].cars[0].colors.push_back(story);
         // A small car's measures (the generated set's first car's): half track, (unused), front
         // and rear axle, half widths, lengths, tyre radii, body height, suspension arms.

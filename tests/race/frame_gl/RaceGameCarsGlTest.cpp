@@ -1,0 +1,279 @@
+// The game's own cars as the data writes them (tools/gamedbgen's full car tables, every car's
+// folder from scenegen::writeGameCars) in a day race on the generated mountain road, read back:
+// the new card's first car and a rival's car of another maker each stand in front of the chase
+// camera with a solid body in their paint and four round wheels.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <filesystem>
+
+#include "carmodel/model/cCarTireModel.h"
+#include "engine/database/common/sSceneDatabase.h"
+#include "engine/database/sShape.h"
+#include "engine/database/sShapeHeader.h"
+#include "engine/database/sState.h"
+#include "render/objects/cCarObject.h"
+#include "tests/devtools/cars/FullSetCarDB.h"
+#include "tests/race/frame_gl/RaceGlRig.h"
+
+namespace game_cars {
+
+struct Row;
+std::vector<uint16_t> rowCars(const gamedbgen::Model& full);
+
+class RaceGameCarsGl : public race_gl::RaceGlRig
+{
+public:
+    static void SetUpTestSuite()
+    {
+        s_shapedCars = true;
+        s_extraData = writeGameCars;
+        RaceGlRig::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        RaceGlRig::TearDownTestSuite();
+        s_extraData = nullptr;
+        s_shapedCars = false;
+    }
+    // The full set's English car tables where the game reads them, then the game's car data
+    // from them, as `scenegen --cars` writes it.
+    static bool writeGameCars(const gamedbgen::Model&, std::string& why)
+    {
+        const gamedbgen::Model full = gamedbgen::makeModel(gamedbgen::SetSize::Full);
+        std::error_code made;
+        std::filesystem::create_directories("data/CAR/eng_info_csv", made);
+        for (const gamedbgen::Table& t :
+             gamedbgen::carTables(full, false)) {
+            std::string error;
+            if (!coursegen::writeWhole("data/CAR/eng_info_csv/" + t.file, t.bytes, &error)) {
+                why = error;
+                return false;
+            }
+        }
+        // The rows' cars' folders alone: all of them take minutes here.
+        std::vector<std::string> prefixes;
+        for (const uint16_t id : rowCars(full))
+            for (const gamedbgen::MakerModel& maker : full.makers)
+                for (const gamedbgen::CarModel& car : maker.cars)
+                    if (car.id == id)
+                        prefixes.push_back(car.prefix);
+        if (!scenegen::writeGameCars(".", prefixes)) {
+            why = "the game's cars";
+            return false;
+        }
+        return true;
+    }
+    RaceGameCarsGl()
+    {
+        night = false;
+        carDB = &fullSet;
+        ownSetUps = true;
+    }
+    carsfixture::FullSetCarDB fullSet{false};
+};
+
+// The colour file the set-ups below are painted in.
+constexpr uint16_t kPAINT = 1;
+
+// The hue of 0xRRGGBB in degrees and its saturation (0 to 1).
+float hueOf(uint32_t c, float* saturation)
+{
+    const float r = float((c >> 16) & 0xFF), g = float((c >> 8) & 0xFF), b = float(c & 0xFF);
+    const float hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+    *saturation = hi > 0.0f ? d / hi : 0.0f;
+    if (d <= 0.0f)
+        return 0.0f;
+    const float h = hi == r ? (g - b) / d : hi == g ? 2.0f + (b - r) / d : 4.0f + (r - g) / d;
+    return h < 0.0f ? h * 60.0f + 360.0f : h * 60.0f;
+}
+
+// A pixel of the paint, whatever light and haze make of its brightness: the paint's hue within
+// 15 degrees, clearly coloured. The body's own material is red and the sky and road bluish, so
+// a body whose colour file was not loaded, or no body, fails.
+bool isPaint(uint32_t c, uint32_t paint)
+{
+    float s = 0.0f, ps = 0.0f;
+    const float h = hueOf(c, &s), ph = hueOf(paint, &ps);
+    const float d = std::fabs(h - ph);
+    return s > 0.2f && std::min(d, 360.0f - d) < 15.0f;
+}
+
+// The frame as 0xRRGGBB, row by row from the top.
+std::vector<uint32_t> frame()
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < int(gltest::kWindowHeight); ++y)
+        for (int x = 0; x < int(gltest::kWindowWidth); ++x)
+            out.push_back(gltest::readPixelTopLeft(x, y) & 0xFFFFFFu);
+    return out;
+}
+
+// The scene of a part holds a shape drawn in this state.
+bool hasState(const cCarObject* object, const char* state)
+{
+    _sSerial::_sSceneDatabase* db =
+        object != nullptr ? const_cast<cCarObject*>(object)->getSceneDatabase() : nullptr;
+    if (db == nullptr)
+        return false;
+    for (int32_t h = 0; h < db->shapeHeader.getSize(); ++h)
+        for (int32_t k = 0; k < db->shapeHeader[h]->shape.getSize(); ++k) {
+            const _sSerial::_sShape* shape = db->shapeHeader[h]->shape[k];
+            if (shape && shape->state && std::strcmp(shape->state->name.getText(), state) == 0)
+                return true;
+        }
+    return false;
+}
+
+// The car id of the full set's car with this prefix.
+uint16_t carIdOf(const gamedbgen::Model& full, const std::string& prefix)
+{
+    const gamedbgen::CarModel* car = full.findCar(prefix);
+    return car != nullptr ? car->id : 0xFFFF;
+}
+
+struct Row
+{
+    std::string name;
+    uint16_t car;
+};
+
+// The cars raced: the new card's first, and a rival's of a maker after the first (a maker's
+// first car, as the data holds the folders of).
+std::vector<Row> rows(const gamedbgen::Model& full)
+{
+    std::vector<Row> out = {{"the new card's first car", 0x0000}};
+    const size_t fixtures = full.makers.size() - 1;
+    for (const gamedbgen::RivalModel& rival : full.rivals) {
+        const uint16_t id = carIdOf(full, rival.car);
+        if ((id >> 8) >= 1 && (id & 0xFF) == 0 && (id >> 8) < fixtures) {
+            out.push_back({"rival " + rival.section + "'s " + rival.car, id});
+            break;
+        }
+    }
+    return out;
+}
+
+std::vector<uint16_t> rowCars(const gamedbgen::Model& full)
+{
+    std::vector<uint16_t> ids;
+    for (const Row& row : rows(full))
+        ids.push_back(row.car);
+    return ids;
+}
+
+} // namespace game_cars
+
+using game_cars::RaceGameCarsGl;
+
+TEST_F(RaceGameCarsGl, TheFirstCarAndARivalsCarShowTheirPaintedBodyAndWheelsToTheChaseCamera)
+{
+    const uint32_t paint = scenegen::colourFilePaint(game_cars::kPAINT);
+    // Told apart from the body's own red material and the bluish sky and road.
+    ASSERT_FALSE(game_cars::isPaint(0xFF0000u, paint)) << std::hex << paint;
+    ASSERT_FALSE(game_cars::isPaint(0xC8F6FFu, paint)) << std::hex << paint;
+    const gamedbgen::Model full = gamedbgen::makeModel(gamedbgen::SetSize::Full);
+    const std::vector<game_cars::Row> table = game_cars::rows(full);
+    ASSERT_EQ(table.size(), 2u) << "a rival of another maker";
+    for (const game_cars::Row& row : table) {
+        SCOPED_TRACE(row.name);
+        carIds[0] = row.car;
+        carIds[1] = 0x0000;
+        bodyColours[0] = bodyColours[1] = game_cars::kPAINT;
+        // The other car far behind, out of the view.
+        ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
+        ASSERT_EQ(drivers[0]->spec.carId, row.car);
+        // The car's own body and four round wheels, not the stand-in a missing wheel gets.
+        EXPECT_TRUE(game_cars::hasState(model(0).getCombinedObject(), "paint"));
+        cCarTireModel* tyres = model(0).tireModel;
+        ASSERT_NE(tyres, nullptr);
+        for (const cCarObject* wheel : tyres->wheel)
+            EXPECT_TRUE(game_cars::hasState(wheel, "tyre"));
+        ready(-3016);
+        step();
+        jumpTo(0);
+        for (int i = 0; i < 70; ++i)
+            step(i > 66);
+        const std::vector<uint32_t> seen = game_cars::frame();
+        // The body in the lower middle of the view, 6 m ahead of the camera: a solid block of
+        // paint.
+        int painted = 0, looked = 0;
+        for (int y = 184; y < 256; y += 4)
+            for (int x = 100; x < 156; x += 4, ++looked)
+                painted += game_cars::isPaint(seen[size_t(y) * gltest::kWindowWidth + size_t(x)], paint) ? 1 : 0;
+        EXPECT_GT(painted, looked * 9 / 10) << painted << " of " << looked;
+        // The same frame once more without the wheels: what they drew, at the body's lower
+        // corners on either side, is gone.
+        cCarObject* wheels[cCarTireModel::kWHEELS];
+        for (int w = 0; w < cCarTireModel::kWHEELS; ++w) {
+            wheels[w] = tyres->wheel[w];
+            tyres->wheel[w] = nullptr;
+        }
+        step();
+        const std::vector<uint32_t> bare = game_cars::frame();
+        for (int w = 0; w < cCarTireModel::kWHEELS; ++w)
+            tyres->wheel[w] = wheels[w];
+        int changed[2] = {0, 0};
+        for (size_t i = 0; i < seen.size(); ++i) {
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((seen[i] >> shift) & 0xFF) - int((bare[i] >> shift) & 0xFF)));
+            if (most > 40)
+                ++changed[i % gltest::kWindowWidth < gltest::kWindowWidth / 2 ? 0 : 1];
+        }
+        EXPECT_GT(changed[0], 100) << "left wheels";
+        EXPECT_GT(changed[1], 100) << "right wheels";
+        session.destroyRace();
+        race = nullptr;
+    }
+}
+
+// Every car of the full set as the game reads its tables: its standard set (0xFE00) holds a body
+// and a wheel whose stems are files of the folder scenegen writes for it, and its colours are
+// colour files scenegen writes ("col_00" on, at most kGAME_COLOURS of them).
+TEST(GameCarTables, EveryCarsStandardSetHoldsItsFoldersBodyAndWheels)
+{
+    carsfixture::FullSetCarDB db(false);
+    std::vector<std::string> stems;
+    for (const scenegen::CarPart& part : scenegen::carFolderParts())
+        stems.push_back(part.stem);
+    ASSERT_GT(db.makers.size(), 1u);
+    size_t cars = 0;
+    for (const sCarMaker& maker : db.makers)
+        for (const cCarData& car : maker.cars) {
+            SCOPED_TRACE(car.prefix);
+            ++cars;
+            // The parts tools' fixture of forty sets of single parts has neither.
+            if (car.defaultSpec && car.defaultSpec->carId == gamedbgen::kFIXTURE_MANY_SETS)
+                continue;
+            const auto set = std::find_if(car.partsSets.begin(), car.partsSets.end(),
+                                          [](const cCarParts& s) { return s.id == 0xFE00; });
+            ASSERT_NE(set, car.partsSets.end());
+            bool body = false, wheel = false;
+            for (size_t k = 0; k < 32 && set->list[k] != 0xFF00; ++k) {
+                const uint16_t id = set->list[k];
+                const auto part = std::find_if(car.parts.begin(), car.parts.end(),
+                                               [id](const cCarParts& p) { return p.id == id; });
+                ASSERT_NE(part, car.parts.end()) << id;
+                const bool folders =
+                    std::find(stems.begin(), stems.end(), std::string(part->stem)) != stems.end();
+                body = body || ((id >> 8) == 0x40 && folders);
+                wheel = wheel || ((id >> 8) == 0x01 && folders);
+            }
+            EXPECT_TRUE(body);
+            EXPECT_TRUE(wheel);
+            ASSERT_LE(car.colors.size(), size_t(scenegen::kGAME_COLOURS));
+            for (size_t c = 0; c < car.colors.size(); ++c) {
+                char stem[16];
+                std::snprintf(stem, sizeof stem, "col_%02zu", c);
+                EXPECT_EQ(car.colors[c].materialStem, stem);
+            }
+        }
+    EXPECT_EQ(cars, size_t(gamedbgen::makeModel(gamedbgen::SetSize::Full).carCount()));
+}
