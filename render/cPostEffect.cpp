@@ -239,27 +239,43 @@ void cPostEffect::unloadShader()
     _sRender::setActiveTexture(0);
 }
 
-void cPostEffect::bindUnit(uint32_t unit, const _sTexture* texture)
+void cPostEffect::bindUnit(uint32_t unit, const _sTexture* texture, bool exact)
 {
     _sRender::setActiveTexture(unit);
     const uint32_t name = texture ? texture->glTextureName : 0;
     _sRender::setTexture(unit, GL_TEXTURE_2D, name);
     if (name != 0) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                        texture->minFilter == 0 ? GL_NEAREST : GL_LINEAR);
+                        exact || texture->minFilter == 0 ? GL_NEAREST : GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                        texture->magFilter == 0 ? GL_NEAREST : GL_LINEAR);
+                        exact || texture->magFilter == 0 ? GL_NEAREST : GL_LINEAR);
     }
     _sRender::setActiveTexture(0);
 }
 
-void cPostEffect::bindTexture(const char* sampler, const _sTexture* texture) const
+void cPostEffect::bindTexture(const char* sampler, const _sTexture* texture, bool exact) const
 {
     if (m_pCurrent == nullptr)
         return;
     const int32_t unit = cShaderUtility::getTextureStage(m_pCurrent->getPixelShader(), sampler);
     if (unit >= 0)
-        bindUnit(uint32_t(unit), texture);
+        bindUnit(uint32_t(unit), texture, exact);
+}
+
+void cPostEffect::restoreFilters(const char* sampler, const _sTexture* texture) const
+{
+    // Other drawing binds the texture through the engine's cache, which sets no filter it holds
+    // already.
+    bindTexture(sampler, texture, false);
+}
+
+bool cPostEffect::fillsViewport(const _sTexture* texture)
+{
+    if (texture == nullptr)
+        return false;
+    _sViewport v;
+    _sRender::getViewport(&v);
+    return v.x == 0 && v.y == 0 && v.width == texture->width && v.height == texture->height;
 }
 
 void cPostEffect::setPixelConstant(const char* name, float x, float y, float z, float w) const
@@ -324,8 +340,11 @@ void cPostEffect::drawTexture(const _sTexture* texture)
 {
     if (!loadShader(kCOMBINER))
         return;
-    bindUnit(0, texture);
+    const bool exact = fillsViewport(texture);
+    bindUnit(0, texture, exact);
     drawRectangle();
+    if (exact)
+        bindUnit(0, texture);
 }
 
 void cPostEffect::drawTexture(const _sTexture* texture, float x, float y,
@@ -393,8 +412,11 @@ _sSceneFrameBuffer* cPostEffect::blurGlareBuffer(_sSceneFrameBuffer* a, _sSceneF
         if (loadShader(kGLARE_GENERATOR) && target != nullptr) {
             setVertexConstant("f2UV_Offset", 2.0f * float(i + 1) / float(target->getWidth()),
                               2.0f * float(i + 1) / float(target->getHeight()));
-            bindTexture("s2Source", colourOf(source));
+            // The taps lie a whole number of texels from the fragment's own.
+            const _sTexture* from = colourOf(source);
+            bindTexture("s2Source", from, fillsViewport(from));
             drawRectangle();
+            restoreFilters("s2Source", from);
         }
         source = target;
     }
@@ -406,7 +428,7 @@ void cPostEffect::finalizeGlareBuffer(const _sTexture* glare, const _sTexture* g
 {
     if (!loadShader(kGLARE_FINALIZER))
         return;
-    bindTexture("s2Source", glare);
+    bindTexture("s2Source", glare, fillsViewport(glare));
     bindTexture("s2Gamma", gamma);
     setPixelConstant("g_h4SunVisibility", sunVisibility);
     const float width = glare && glare->width ? float(glare->width) : 1.0f;
@@ -414,6 +436,7 @@ void cPostEffect::finalizeGlareBuffer(const _sTexture* glare, const _sTexture* g
     setVertexConstant("f2UV_Offset", 2.0f * float(pass + 1) / width,
                       2.0f * float(pass + 1) / height);
     drawRectangle();
+    restoreFilters("s2Source", glare);
 }
 
 bool cPostEffect::combine(uint32_t flags, const _sTexture* source, const _sTexture* glare,
@@ -421,14 +444,22 @@ bool cPostEffect::combine(uint32_t flags, const _sTexture* source, const _sTextu
                           const _sSerial::_sVectorStruct2d* offset,
                           const _sSerial::_sVectorStruct2d* inset)
 {
-    if (!loadShader(getCombinerIndex(flags)))
+    const uint32_t index = getCombinerIndex(flags);
+    if (!loadShader(index))
         return false;
-    bindTexture("s2Source", source);
+    // Unmoved onto a target of its size, the source is read texel for texel, unless the wet
+    // effect bends or the 2.5D blur shifts where it is read (the flags of the combiner chosen).
+    const uint32_t terms = index == uint32_t(kCOMBINER) ? 0u : flags;
+    const bool exact = (offset == nullptr || inset == nullptr) &&
+                       (terms & (kCV_WET | kCV_2DOT5D_BLUR)) == 0 && fillsViewport(source);
+    bindTexture("s2Source", source, exact);
     bindTexture("s2Glare", glare);
     bindTexture("s2Specular", specular);
     setPixelConstant("g_h4WetUVScale", wetUVScale);
     if (offset == nullptr || inset == nullptr) {
         drawRectangle();
+        if (exact)
+            restoreFilters("s2Source", source);
         return true;
     }
     const float uL = inset->x + offset->x;

@@ -101,14 +101,22 @@ public:
     // The current depth into the colour buffer: the driver's depth-to-colour copy when it has
     // one, else a program reading a copy of the depth.
     void copyDepth2Color(uint32_t width, uint32_t height);
+    // The texture has the size of the current viewport: a full-screen quad's texture coordinates
+    // then fall on its texel centres.
+    static bool fillsViewport(const _sSerial::_sTexture* texture);
     void onEndDraw() {}
     // Programs off, texture units unbound (the state cache told): after a run of effects.
     static void unloadShader();
 
 private:
     void createCombiner(uint32_t index, const char* name, uint32_t flags);
-    void bindTexture(const char* sampler, const _sSerial::_sTexture* texture) const;
-    static void bindUnit(uint32_t unit, const _sSerial::_sTexture* texture);
+    // `exact`: the pass reads the texture texel for texel (a target of its size, taps on texel
+    // centres), so point sampling gives the filtered picture for a quarter of the software
+    // renderer's texel reads; the texture's own filters come back with restoreFilters.
+    void bindTexture(const char* sampler, const _sSerial::_sTexture* texture,
+                     bool exact = false) const;
+    static void bindUnit(uint32_t unit, const _sSerial::_sTexture* texture, bool exact = false);
+    void restoreFilters(const char* sampler, const _sSerial::_sTexture* texture) const;
     void setPixelConstant(const char* name, float x, float y = 0.0f, float z = 0.0f,
                           float w = 0.0f) const;
     void setVertexConstant(const char* name, float x, float y) const;

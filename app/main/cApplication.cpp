@@ -70,6 +70,7 @@
 #include "render/cRenderer.h"
 #include "render/objects/cCourseObject.h"
 #include "render/objects/cShadowingObject.h"
+#include "render/shaders/cShaderUtility.h"
 #include "ui/layout/VeloHooks.h"
 #include "ui/layout/cVeloEffectManager.h"
 #include "ui/layout/cVeloManager.h"
@@ -599,6 +600,10 @@ void tearDownRenderer(cApplication&)
         cRenderer::_pInstance->terminate();
     delete cRenderer::_pInstance;
     cRenderer::_pInstance = nullptr;
+    // Each missing program was named once when first asked for; the count tells a run that drew
+    // everything from one that left parts of its picture out.
+    std::printf("[shader] programs missing: %u\n",
+                unsigned(cShaderUtility::getMissingProgramCount()));
 }
 
 // The camera interface with its main channel on scene manager 12; the sequence manager updates

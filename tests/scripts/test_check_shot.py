@@ -1,4 +1,5 @@
-"""scripts/check_shot.py over PNG files written here: blank, lit, filtered and broken ones."""
+"""scripts/check_shot.py over PNG files written here: blank, lit, filtered and broken ones, and
+race pictures with and without their world."""
 
 import os
 import struct
@@ -60,6 +61,21 @@ def lit_square(x, y):
     return (0, 0, 0)
 
 
+def race(sky=(150, 180, 220), ground=(90, 150, 70), road=(110, 110, 114), hud=(60, 60, 250)):
+    """RGB, 80 by 60, a race as the game's window shows it: the HUD's marker squares in the top
+    row and its blocks in the left column on black, the sky above the horizon (row 24), grass
+    below it with the road in the middle, widening towards the bottom. None draws a part black."""
+    sky, ground, road = (c or (0, 0, 0) for c in (sky, ground, road))
+
+    def pixel(x, y):
+        if (y < 6 and x % 10 < 4) or (x < 24 and y % 8 < 5):
+            return hud if y < 6 or x < 16 else (0, 0, 0)
+        if y < 24:
+            return sky
+        return road if abs(x - 40) < (y - 24) * 0.9 + 2 else ground
+    return pixel
+
+
 class CheckShotTest(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp()
@@ -74,7 +90,11 @@ class CheckShotTest(unittest.TestCase):
         if data is not None:
             with open(path, "wb") as f:
                 f.write(data)
-        return subprocess.run([sys.executable, SCRIPT, path, *args], capture_output=True, text=True)
+        # --world comes before the file.
+        head = [a for a in args if a == "--world"]
+        tail = [a for a in args if a != "--world"]
+        return subprocess.run([sys.executable, SCRIPT, *head, path, *tail], capture_output=True,
+                              text=True)
 
     def test_counts_the_lit_pixels_under_every_filter_and_colour_type(self):
         # (colour type, pixel function, filters, expected lit count)
@@ -116,6 +136,25 @@ class CheckShotTest(unittest.TestCase):
         result = self.run_check(png(32, 24, lambda x, y: (0, 0, 0), 2, (0, 4)))
         self.assertEqual(result.returncode, 1)
         self.assertIn("0 lit pixels", result.stdout)
+
+    def test_world_needs_the_lit_world_the_road_in_front_and_the_band_above_the_horizon(self):
+        # (name, picture, what fails: "" passes)
+        cases = [
+            ("a day race", race(), ""),
+            ("a night race's lit sky and road", race(sky=(40, 40, 70), road=(70, 70, 72)), ""),
+            ("only the HUD on black", race(sky=None, ground=None, road=None),
+             "the world area lit the road grey the band above the horizon lit"),
+            ("no road in front of the car", race(road=(90, 150, 70)), "the road grey"),
+            ("a road too dark to tell", race(road=(40, 40, 40)), "the road grey"),
+            ("nothing above the horizon", race(sky=None), "the band above the horizon lit"),
+        ]
+        for name, picture, fails in cases:
+            with self.subTest(name):
+                result = self.run_check(png(80, 60, picture), "--world")
+                self.assertEqual(result.returncode, 1 if fails else 0, result.stdout + result.stderr)
+                self.assertIn("80x60, world ", result.stdout)
+                found = " ".join(line.split(" of ", 1)[1] for line in result.stderr.splitlines())
+                self.assertEqual(found, fails, result.stderr)
 
     def test_missing_truncated_and_foreign_files_fail(self):
         whole = png(16, 20, lit_square)

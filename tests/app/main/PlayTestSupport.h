@@ -117,6 +117,24 @@ inline std::string lineOf(const std::string& text, const std::string& pattern)
     return "";
 }
 
+// The game's count of missing shader programs as its renderer ends ("[shader] programs missing:
+// N"), which must be the number of programs it named missing on the way ("[shader] missing
+// program NAME: PATH cannot be read", once each); -1 without the count.
+inline int missingProgramCount(const std::string& out)
+{
+    const std::string count = lineOf(out, "^\\[shader\\] programs missing: [0-9]+$");
+    EXPECT_NE(count, "") << "the game counted no missing programs as its renderer ended";
+    if (count.empty())
+        return -1;
+    int named = 0;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        named += line.rfind("[shader] missing program ", 0) == 0;
+    const int counted = std::atoi(count.c_str() + count.rfind(' ') + 1);
+    EXPECT_EQ(counted, named) << "the count and the programs named missing";
+    return counted;
+}
+
 // When the test has failed, prints the last lines of each cabinet's log that say where it stood
 // (its sequences, its script, its status), after everything else: a log cut to its tail still
 // shows them.

@@ -823,6 +823,83 @@ TEST_F(RendererGl, TheBrightPassAndTheFinishOfTheGlare)
     }
 }
 
+// The passes that read a texture texel for texel (a target of its size) sample it by point, a
+// quarter of the software renderer's reads for the same picture; a read between texels (the wet
+// bend, a stretch) keeps the texture's filter, and every texture keeps its own filters after.
+TEST_F(RendererGl, TexelForTexelPassesReadByPointAndTexturesKeepTheirFilters)
+{
+    cPostEffect* effect = r().getPostEffect();
+    _sSceneFrameBuffer* a = r().getFrameBuffer(R::kFB_GLARE_0);
+    _sSceneFrameBuffer* b = r().getFrameBuffer(R::kFB_GLARE_1);
+    _sSceneFrameBuffer* frame = r().getFrameBuffer(R::kFB_FRAME_0);
+    auto colour = [](_sSceneFrameBuffer* fb) {
+        return static_cast<_sSerial::_sTexture*>(fb->param.pColorTexture);
+    };
+    // Which texture fills the viewport: the target's own size from its corner.
+    cPostEffect::setRenderTarget(b, false, false);
+    EXPECT_TRUE(cPostEffect::fillsViewport(colour(a)));
+    EXPECT_FALSE(cPostEffect::fillsViewport(colour(frame)));
+    EXPECT_FALSE(cPostEffect::fillsViewport(nullptr));
+    const _sViewport moved = {1, 0, b->getWidth(), b->getHeight(), int32_t(b->getWidth()),
+                              int32_t(b->getHeight())};
+    _sRender::setViewport(&moved);
+    EXPECT_FALSE(cPostEffect::fillsViewport(colour(a)));
+    const _sViewport smaller = {0, 0, b->getWidth() / 2, b->getHeight(), int32_t(b->getWidth()),
+                                int32_t(b->getHeight())};
+    _sRender::setViewport(&smaller);
+    EXPECT_FALSE(cPostEffect::fillsViewport(colour(a)));
+
+    // After each pass the textures read are linear again, as their buffers are made.
+    auto expectLinear = [](const _sSerial::_sTexture* t, const char* pass) {
+        _sRender::setActiveTexture(0);
+        _sRender::setTexture(0, GL_TEXTURE_2D, t->glTextureName);
+        GLint minFilter = 0, magFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        _sRender::setTexture(0, GL_TEXTURE_2D, 0);
+        EXPECT_EQ(minFilter, GL_LINEAR) << pass;
+        EXPECT_EQ(magFilter, GL_LINEAR) << pass;
+    };
+    ASSERT_EQ(colour(a)->minFilter, 1u);
+    _sSceneFrameBuffer* blurred = effect->blurGlareBuffer(a, b, 2);
+    cPostEffect::unloadShader();
+    expectLinear(colour(a), "glare generation");
+    expectLinear(colour(b), "glare generation");
+    cPostEffect::setRenderTarget(blurred == a ? b : a, false, false);
+    effect->finalizeGlareBuffer(colour(blurred), r().getDummyLight(), -1.0f, 2);
+    cPostEffect::unloadShader();
+    expectLinear(colour(blurred), "glare finish");
+    cPostEffect::setRenderTarget(b, false, false);
+    effect->drawTexture(colour(a));
+    cPostEffect::unloadShader();
+    expectLinear(colour(a), "plain copy");
+
+    // The wet bend reads between texels: half a texel into a white column beside black gives
+    // their mean, where a point read would give one of them. u is bent by (0.2 - 0.5) x scale.
+    const int W = int(b->getWidth()), H = int(b->getHeight()), column = W / 2;
+    fillWhole(a, {0, 0, 0, 1});
+    fillColumns(a, uint32_t(column), uint32_t(column + 1), {1, 1, 1, 1});
+    _sSceneFrameBuffer* glare = r().getFrameBuffer(R::kFB_SPECULAR_WORK_SMALL);
+    fillWhole(glare, {0.2f, 0.2f, 0.0f, 1});
+    const float scale = 0.5f / (0.3f * float(W));
+    cPostEffect::setRenderTarget(b, false, false);
+    // A wet set without the glare term (outside the nine it would be the plain one): 3 adds it.
+    ASSERT_TRUE(effect->combine(3, colour(a), colour(glare), nullptr, scale, nullptr, nullptr));
+    cPostEffect::unloadShader();
+    expectLinear(colour(a), "wet combine");
+    // Column + 1 reads half a texel to its left, into the white column: half white, plus the
+    // glare's 0.2 in red and green.
+    EXPECT_TRUE(gltest::colourNear(readBuffer(b, column + 1, H / 2), argbOf(0.7f, 0.7f, 0.5f), 3))
+        << std::hex << readBuffer(b, column + 1, H / 2);
+    // Dry, the same source is read where it lies.
+    cPostEffect::setRenderTarget(b, false, false);
+    ASSERT_TRUE(effect->combine(0, colour(a), colour(glare), nullptr, 0.0f, nullptr, nullptr));
+    cPostEffect::unloadShader();
+    expectLinear(colour(a), "dry combine");
+    EXPECT_TRUE(gltest::colourNear(readBuffer(b, column, H / 2), 0xFFFFFFFFu, 1));
+    EXPECT_TRUE(gltest::colourNear(readBuffer(b, column + 1, H / 2), 0xFF000000u, 1));
+}
+
 TEST_F(RendererGl, EachCombinerAddsItsTermsAndBlackStaysBlack)
 {
     cPostEffect* effect = r().getPostEffect();

@@ -444,6 +444,10 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
 
     EXPECT_NE(out.find("online_road status 0\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("is not in the program yet"), std::string::npos) << out;
+    // Every program the game missed was named once and counted. The small data set holds no
+    // shader programs yet (their full-screen passes would double the run's time), so the count
+    // is not 0.
+    play_support::missingProgramCount(out);
     // Both runs, the first and the retry, ended at the goal; the retry went straight to the
     // race: the condition select ran once, the race, the result and the continue twice.
     EXPECT_EQ(occurrences(out, "[seqTARace] the run ended: reason 0 (goal)"), 2u) << out;
