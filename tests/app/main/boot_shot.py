@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks a screenshot of the game's window for the boot's notice: the marker square of the
 dialog layout's open module list (its colour at its place, as layoutgen --marker prints them)
-and, in the band across the dialog's middle, at least MIN_TEXT pixels of the text's white.
+and, below the markers' top row, where a dialog's title and lines stand, at least MIN_TEXT
+pixels of the text's white.
 
     python3 boot_shot.py FILE.png X Y HALF 0xAARRGGBB [MIN_TEXT]
 
@@ -14,6 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import check_shot  # noqa: E402
 
 TOLERANCE = 24  # per channel: the software renderer's rounding
+TEXT_TOP = 32  # the first row below the markers' top row
 
 
 def pixel(rows, bpp, x, y):
@@ -43,12 +45,12 @@ def main():
         print(f"boot_shot: the marker at ({x}, {y}) is {got}, not {want}", file=sys.stderr)
         return 1
     white = 0
-    for row in range(height // 3, 2 * height // 3):
+    for row in range(TEXT_TOP, height):
         for col in range(width):
             r, g, b = pixel(rows, bpp, col, row)
             if r > 200 and g > 200 and b > 200:
                 white += 1
-    print(f"{path}: marker {got} at ({x}, {y}), {white} white pixels in the middle band")
+    print(f"{path}: marker {got} at ({x}, {y}), {white} white pixels below the markers")
     if white < min_text:
         print(f"boot_shot: fewer than {min_text} white pixels: no text", file=sys.stderr)
         return 1
