@@ -338,8 +338,8 @@ const std::vector<ShotScreen>& shotScreens()
         {"00_attract.png", {{"A000_version_m", 0, 0, 0, 0}}},
         // The card insert prompt.
         {"01_card_insert.png", {{"S000_Dcard_m", 0, 0, 0, 0}}},
-        // The card data view draws no layout of its own: the entry screens' head line shows.
-        {"02_card_data.png", {{"Common_basic_m", 0, 1, 0, 0}}},
+        // The card data view: its button guide, drawn over the view's own layout.
+        {"02_card_data.png", {kGUIDE}},
         {"03_garage.png", {kGUIDE}},
         // The mode select's menu rows.
         {"04_mode_select.png",
