@@ -8,7 +8,8 @@
 #
 # Checked: the run ends with status 0; no shader program the game asked for was missing; both
 # race shots show the world, not only the HUD (scripts/check_shot.py --world: the world area lit,
-# the road's asphalt at the bottom centre, lit above the horizon); the garage's shot is lit.
+# the road's asphalt at the bottom centre, lit above the horizon); the garage's shot is lit and
+# shows its car.
 #
 #     world_case.sh TORVANE KESHDAEMON CARDINFO TOOLS
 #
@@ -89,9 +90,28 @@ for shot in race race_on; do
     failed=1
   fi
 done
-# The garage's room behind its menu: far more than a black screen's markers.
+# The garage's room behind its menu, far more than a black screen's markers, and its car: below
+# the menu's middle, pale body and lamps where the room is a saturated violet (green under 150).
 if [ ! -f shots/garage.png ] || ! python3 "$top/scripts/check_shot.py" shots/garage.png 100000; then
   echo "world_case: the garage's shot is not lit" >&2
+  failed=1
+elif ! python3 - "$top/scripts" shots/garage.png <<'CAR'
+import sys
+sys.path.insert(0, sys.argv[1])
+import check_shot
+width, height, rows, bpp, _ = check_shot.decode(sys.argv[2])
+car = 0
+for y in range(height * 2 // 3, height * 15 // 16):
+    line = rows[y]
+    for x in range(width * 3 // 8, width * 5 // 8):
+        if line[x * bpp + 1] >= 150:
+            car += 1
+total = (height * 15 // 16 - height * 2 // 3) * (width * 5 // 8 - width * 3 // 8)
+print(f"garage: {car} of {total} pixels below the middle are the car's")
+sys.exit(0 if car * 4 >= total else 1)
+CAR
+then
+  echo "world_case: the garage shows no car" >&2
   failed=1
 fi
 # The start's cues, played as the race began.
