@@ -572,6 +572,10 @@ const Region kREGIONS[] = {
     {"Common_dialog_m", -385, 190, 385, 40, 14, kALIGN_TOP_LEFT},
     // The head line and the button guide at the bottom of every menu screen.
     {"Common_basic_m", -385, -215, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
+    // The car selection's car step: the car's name and drive at the top, the story character's
+    // car below them.
+    {"CAR020_type_car_name_m", -385, 265, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
+    {"CAR020_type_rivaltype_m", -385, 195, 385, 130, kGLYPH, kALIGN_TOP_LEFT},
     // The course selection: the course panel on the left, the record board on the right, the
     // music panel above the guide.
     {"TOU000_course_base_m", -385, 250, -5, -115, kGLYPH, kALIGN_TOP_LEFT},

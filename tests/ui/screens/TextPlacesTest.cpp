@@ -283,6 +283,9 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         {"race", {"RAC010_pre_l", "RAC000_info_LR_block_m", "RAC040_finish_l"}},
         {"race end", {"RAC040_finish_l", "Mode_result_m"}},
         {"time attack result", {"T050_result_m", "T100_rank_up_m"}},
+        // The car selection's car step: the car's name and drive, the story character's car,
+        // the guide.
+        {"car selection", {"Common_basic_m", "CAR020_type_car_name_m", "CAR020_type_rivaltype_m"}},
     };
     for (const bool japanese : {true, false}) {
         const Language language(japanese);
