@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "carmodel/model/cCarModel.h"
+#include "core/nuvoset/HostFile.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/system/sSystem.h"
 #include "player/database/cCarDB.h"
@@ -37,19 +40,59 @@ cCarSpec defaultSpecOf(uint16_t carId)
 cCarModelCacher::Clock cCarModelCacher::s_pClock = cacherClock;
 uint32_t cCarModelCacher::s_ulLoadLimitMs = cCarModelCacher::kDEFAULT_LOAD_LIMIT_MS;
 
+namespace {
+
+// A car folder the cacher builds, and the colour files its cars paint.
+struct CachedFolder
+{
+    std::string path;
+    std::set<std::string> stems;
+};
+
+std::string folderOf(const cCarData& car)
+{
+    return std::string(cCarModel::s_szResourceBasePath) + "/" + car.prefix;
+}
+
+// True when an earlier car builds the same folder (look-alike cars share one through links) and
+// paints every colour file of this one: building it again would load and draw nothing new, at
+// about a second a car under a software renderer.
+bool coveredByEarlier(std::vector<CachedFolder>& folders, const cCarData& car)
+{
+    const std::string path = folderOf(car);
+    for (CachedFolder& folder : folders) {
+        if (!nuvo::HostFile::sameFile(folder.path.c_str(), path.c_str()))
+            continue;
+        // A colour file no earlier car paints: this car is built, and paints it.
+        bool covered = true;
+        for (const cCarColor& colour : car.colors)
+            if (folder.stems.insert(colour.materialStem).second)
+                covered = false;
+        return covered;
+    }
+    CachedFolder folder{path, {}};
+    for (const cCarColor& colour : car.colors)
+        folder.stems.insert(colour.materialStem);
+    folders.push_back(std::move(folder));
+    return false;
+}
+
+} // namespace
+
 void cCarModelCacher::initialize()
 {
     pendingCarIds.clear();
     totalWork = 0;
     doneWork = 0;
     if (const cCarDB* db = cCarDB::_pInstance) {
+        std::vector<CachedFolder> folders;
         // Ids hold the maker and the car in a byte each: what lies beyond has no id.
         const size_t makers = std::min<size_t>(db->makers.size(), cCarDB::kMAX_MAKERS);
         for (size_t i = 0; i < makers; ++i) {
             const std::vector<cCarData>& cars = db->makers[i].cars;
             const size_t count = std::min<size_t>(cars.size(), cCarDB::kMAX_CARS);
             for (size_t j = 0; j < count; ++j) {
-                if (cars[j].isDisabled())
+                if (cars[j].isDisabled() || coveredByEarlier(folders, cars[j]))
                     continue;
                 pendingCarIds.insert(uint16_t(i << 8 | j));
                 totalWork += uint32_t(cars[j].colors.size()) + 1;
