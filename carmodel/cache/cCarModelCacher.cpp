@@ -42,38 +42,31 @@ uint32_t cCarModelCacher::s_ulLoadLimitMs = cCarModelCacher::kDEFAULT_LOAD_LIMIT
 
 namespace {
 
-// A car folder the cacher builds, and the colour files its cars paint.
-struct CachedFolder
+// What the cars kept so far build: their folders, and the colour files (one folder for every
+// car, below the car root) they paint.
+struct Cached
 {
-    std::string path;
+    std::vector<std::string> folders;
     std::set<std::string> stems;
 };
 
-std::string folderOf(const cCarData& car)
-{
-    return std::string(cCarModel::s_szResourceBasePath) + "/" + car.prefix;
-}
-
 // True when an earlier car builds the same folder (look-alike cars share one through links) and
-// paints every colour file of this one: building it again would load and draw nothing new, at
-// about a second a car under a software renderer.
-bool coveredByEarlier(std::vector<CachedFolder>& folders, const cCarData& car)
+// the cars kept so far paint every colour file of this one: building it again would load and
+// draw nothing new, at about a second a car under a software renderer. Otherwise the car is
+// kept and what it builds noted.
+bool coveredByEarlier(Cached& cached, const cCarData& car)
 {
-    const std::string path = folderOf(car);
-    for (CachedFolder& folder : folders) {
-        if (!nuvo::HostFile::sameFile(folder.path.c_str(), path.c_str()))
-            continue;
-        // A colour file no earlier car paints: this car is built, and paints it.
-        bool covered = true;
-        for (const cCarColor& colour : car.colors)
-            if (folder.stems.insert(colour.materialStem).second)
-                covered = false;
-        return covered;
-    }
-    CachedFolder folder{path, {}};
+    const std::string folder = std::string(cCarModel::s_szResourceBasePath) + "/" + car.prefix;
+    bool covered = false;
+    for (const std::string& earlier : cached.folders)
+        covered = covered || nuvo::HostFile::sameFile(earlier.c_str(), folder.c_str());
     for (const cCarColor& colour : car.colors)
-        folder.stems.insert(colour.materialStem);
-    folders.push_back(std::move(folder));
+        covered = covered && cached.stems.count(colour.materialStem) != 0;
+    if (covered)
+        return true;
+    cached.folders.push_back(folder);
+    for (const cCarColor& colour : car.colors)
+        cached.stems.insert(colour.materialStem);
     return false;
 }
 
@@ -85,14 +78,14 @@ void cCarModelCacher::initialize()
     totalWork = 0;
     doneWork = 0;
     if (const cCarDB* db = cCarDB::_pInstance) {
-        std::vector<CachedFolder> folders;
+        Cached cached;
         // Ids hold the maker and the car in a byte each: what lies beyond has no id.
         const size_t makers = std::min<size_t>(db->makers.size(), cCarDB::kMAX_MAKERS);
         for (size_t i = 0; i < makers; ++i) {
             const std::vector<cCarData>& cars = db->makers[i].cars;
             const size_t count = std::min<size_t>(cars.size(), cCarDB::kMAX_CARS);
             for (size_t j = 0; j < count; ++j) {
-                if (cars[j].isDisabled() || coveredByEarlier(folders, cars[j]))
+                if (cars[j].isDisabled() || coveredByEarlier(cached, cars[j]))
                     continue;
                 pendingCarIds.insert(uint16_t(i << 8 | j));
                 totalWork += uint32_t(cars[j].colors.size()) + 1;

@@ -385,7 +385,7 @@ TEST_F(CarCacheTest, CacherBuildsEveryEnabledCarInEveryColourWithItsWorkUnits)
 }
 
 // Look-alike cars share one folder through links: a car whose folder an earlier car builds and
-// whose colours that folder's cars paint is left out; one with a colour of its own is built.
+// whose colours the cars before it paint is left out; one with a colour of its own is built.
 TEST_F(CarCacheTest, CacherBuildsALinkedFolderOnceUnlessACarBringsAColourOfItsOwn)
 {
     for (const auto& [link, target] : {std::pair{"CARB", "CARA"}, std::pair{"CARX0", "CARC"},
@@ -396,7 +396,7 @@ TEST_F(CarCacheTest, CacherBuildsALinkedFolderOnceUnlessACarBringsAColourOfItsOw
     CacheCarDB db(2);
     cCarModelCacher cacher;
     cacher.initialize();
-    // CARB paints C1, which CARA has not; CARX0's C0 is CARC's, CARX1's C0 is CARA's.
+    // CARB paints C1, which no car before it paints; CARX0 and CARX1 bring only C0.
     EXPECT_EQ(cacher.pendingCarIds, (std::set<uint16_t>{0x0000, 0x0001, 0x0100}));
     EXPECT_EQ(cacher.totalWork, 2u + 3u + 4u);
     const Run r = run(cacher, 3);
