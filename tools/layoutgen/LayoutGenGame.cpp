@@ -570,8 +570,10 @@ const Region kREGIONS[] = {
     // boot steps write their progress line on the debug text; glyphs small enough for the
     // longest line of a message (55 full-width characters) to fit the window.
     {"Common_dialog_m", -385, 190, 385, 40, 14, kALIGN_TOP_LEFT},
-    // The head line and the button guide at the bottom of every menu screen.
-    {"Common_basic_m", -385, -215, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
+    // The head line and the button guide at the bottom of every menu screen; glyphs small
+    // enough for the guide's description (up to 27 full-width characters a line) to fit beside
+    // the keys' names.
+    {"Common_basic_m", -385, -215, 385, -295, 14, kALIGN_TOP_LEFT},
     // The car selection's car step: the car's name and drive at the top, the story character's
     // car below them.
     {"CAR020_type_car_name_m", -385, 265, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
@@ -599,6 +601,9 @@ const Region kREGIONS[] = {
     {"RAC000_info_LR_block_m", 100, 250, 385, 150, kGLYPH, kALIGN_TOP_LEFT},
     {"RAC040_finish_l", -385, -262, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
     {"Mode_result_m", -330, 265, 200, -250, kGLYPH, kALIGN_TOP_LEFT},
+    // The garage: its menu's rows in the left column, the car's details in the right one,
+    // with glyphs small enough for the record's line of three ten-digit counts to fit there.
+    {"S190_garage_m", -385, 265, 385, -200, 12, kALIGN_TOP_LEFT},
     // The time attack's result and, after it, its rank-in.
     {"T050_result_m", -385, 265, 385, -100, kGLYPH, kALIGN_TOP_LEFT},
     {"T100_rank_up_m", -385, -105, 385, -290, kGLYPH, kALIGN_TOP_LEFT},
