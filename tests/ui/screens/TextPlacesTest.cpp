@@ -286,6 +286,10 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // The car selection's car step: the car's name and drive, the story character's car,
         // the guide.
         {"car selection", {"Common_basic_m", "CAR020_type_car_name_m", "CAR020_type_rivaltype_m"}},
+        // The card entry's prompt under the head line and over the time limit; the mode choice's
+        // names and description over the guide.
+        {"card entry", {"Common_basic_m", "S000_Dcard_m"}},
+        {"mode choice", {"Common_basic_m", "S220_mode_m"}},
     };
     for (const bool japanese : {true, false}) {
         const Language language(japanese);
