@@ -13,54 +13,13 @@
 #include <vector>
 
 #include "tests/app/main/TextInk.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "text/sOlfFont.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
-#include "ui/modules/VlmOlfArray.h"
-#include "ui/modules/VlmOlfLaidText.h"
-#include "ui/modules/vlmOlfDraw.h"
 
 namespace screentexts {
-
-// A text's rectangle in window pixels from the top left, a pixel wider on each side for the
-// glyphs' filtered edges.
-struct Box
-{
-    int left, top, right, bottom;
-    std::string what;
-};
-
-bool inside(const Box& b, int x, int y)
-{
-    return x >= b.left && x < b.right && y >= b.top && y < b.bottom;
-}
-
-bool meet(const Box& a, const Box& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// One text object of a module: its font and what it shows.
-struct Shown
-{
-    const _sOlfFont* font;
-    const char* text;
-    int32_t encoding;
-};
-
-std::vector<Shown> shownOf(_vlkMomBase* mom)
-{
-    if (auto* d = dynamic_cast<_vlmOlfDraw*>(mom))
-        return {{d->font, d->text, d->encoding}};
-    if (auto* d = dynamic_cast<cVlmOlfLaidText*>(mom))
-        return {{d->font, d->text, d->encoding}};
-    std::vector<Shown> shown;
-    if (auto* a = dynamic_cast<cVlmOlfArray*>(mom))
-        for (uint32_t i = 0; i < a->count() && i < a->entries.size(); ++i)
-            shown.push_back({a->fonts[i], a->entries[i].text, a->entries[i].encoding});
-    return shown;
-}
 
 // A text the program writes, as the screen's own code does: plain (2051) or an element of an
 // array (2052); Shift-JIS.
@@ -157,7 +116,7 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
         }
 
         // Every text module of the parts' trunks on every list or on the part's list.
-        std::vector<screentexts::Box> boxes;
+        std::vector<textink::TextBox> boxes;
         for (size_t p = 0; p < c.parts.size(); ++p) {
             const screentexts::Part& part = c.parts[p];
             for (const layoutgen::GameTextModule& m : layoutgen::gameTextModules(part.stem)) {
@@ -166,52 +125,32 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
                                      uint32_t(m.page) != part.list)))
                     continue;
                 const std::string what = std::string(part.stem) + " code " + std::to_string(m.code);
-                const std::vector<screentexts::Shown> texts = screentexts::shownOf(effects[p]->getMom(m.code));
+                const std::vector<shown_texts::Shown> texts =
+                    shown_texts::shownOf(effects[p]->getMom(m.code));
                 ASSERT_EQ(texts.size(), m.elements) << what;
                 for (size_t i = 0; i < texts.size(); ++i) {
-                    long tw = 0, th = 0, top = 0, left = 0;
-                    _sOlfFont::_nEncodingID = texts[i].encoding;
-                    const_cast<_sOlfFont*>(texts[i].font)
-                        ->getBoundingInfoByString(texts[i].text, tw, th, top, left);
-                    EXPECT_GT(tw, 0) << what << " element " << i << " shows a text";
-                    if (tw <= 0)
-                        continue;
-                    // The screen plane (x right, y up, origin at the centre) one to one on the
-                    // window; the box hangs from the text's place.
-                    const int x = w / 2 + int(texts[i].font->mtxTransform.m[0][3]);
-                    const int y = h / 2 - int(texts[i].font->mtxTransform.m[1][3]);
-                    boxes.push_back({x + int(std::min(0L, left)) - 1, y + int(std::min(0L, top)) - 1,
-                                     x + int(tw) + 1, y + int(th) + 1,
-                                     what + " element " + std::to_string(i)});
+                    textink::TextBox box = textink::boxOf(*texts[i].font, texts[i].text,
+                                                          texts[i].encoding,
+                                                          what + " element " + std::to_string(i));
+                    EXPECT_GT(box.right, box.left) << box.what << " shows a text";
+                    if (box.right > box.left)
+                        boxes.push_back(std::move(box));
                 }
             }
         }
         ASSERT_FALSE(boxes.empty()) << "a screen of texts";
-        for (const screentexts::Box& b : boxes)
+        for (const textink::TextBox& b : boxes)
             EXPECT_TRUE(b.left >= 0 && b.right <= w && b.top >= textink::firstTextRow() &&
                         b.bottom <= h)
                 << b.what << " lies outside the window, below the markers";
         for (size_t a = 0; a < boxes.size(); ++a)
             for (size_t b = a + 1; b < boxes.size(); ++b)
-                EXPECT_FALSE(screentexts::meet(boxes[a], boxes[b]))
+                EXPECT_FALSE(textink::meet(boxes[a], boxes[b]))
                     << boxes[a].what << " meets " << boxes[b].what;
 
         // The ink the screen draws: some in every box, none outside them.
-        std::vector<int> inBox(boxes.size(), 0);
         int outside = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t i = size_t(y) * size_t(w) + size_t(x);
-                if (!shown[i] || bare[i])
-                    continue;
-                bool found = false;
-                for (size_t b = 0; b < boxes.size(); ++b)
-                    if (screentexts::inside(boxes[b], x, y)) {
-                        ++inBox[b];
-                        found = true;
-                    }
-                outside += !found;
-            }
+        const std::vector<int> inBox = textink::inkInBoxes(shown, bare, boxes, &outside);
         for (size_t b = 0; b < boxes.size(); ++b)
             EXPECT_GT(inBox[b], 20) << boxes[b].what << " draws its text in its rectangle";
         EXPECT_EQ(outside, 0) << "text ink outside every text's rectangle";
