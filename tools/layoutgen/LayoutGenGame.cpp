@@ -78,6 +78,15 @@ struct TextRow
     uint32_t index;
     const char* text;
 };
+struct LabelRow
+{
+    const char* stem;
+    uint32_t trunkFirst, trunkLast, branchId, leafId;
+    int32_t momlist;
+    int32_t code;
+    const char* japanese;
+    const char* english;
+};
 
 #define GAME_STEM(stem, folders) {#stem, Folders::folders},
 #define GAME_LEAF(stem, first, last, branch, leaf, lists)
@@ -108,10 +117,18 @@ const MomRow kMOMS[] = {
 const TextRow kTEXTS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
+#undef GAME_TEXT
+#define GAME_TEXT(stem, index, text)
+#define GAME_LABEL(stem, first, last, branch, leaf, momlist, code, japanese, english) \
+    {#stem, first, last, branch, leaf, momlist, code, japanese, english},
+const LabelRow kLABELS[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
 #undef GAME_STEM
 #undef GAME_LEAF
 #undef GAME_MOM
 #undef GAME_TEXT
+#undef GAME_LABEL
 
 constexpr uint32_t kKIND_TEXT = 4; // binds the text table's font
 constexpr uint32_t kKIND_QUAD = 8; // the white texture
@@ -198,12 +215,13 @@ int32_t cellSlot(const MomRow& row)
 
 // ---- Records ----
 
-ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4)
+ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4, int32_t staticText = -1)
 {
-    // 2046 and 2051: font slot (4), no static text (8), sort group (12), glyph size (16, 20),
-    // anchor (28); the rest 0 (no bold, slant, edge or shadow).
+    // 2046 and 2051: font slot (4), the text table's entry it shows (8; -1 none, the program
+    // sets it), sort group (12), glyph size (16, 20), anchor (28); the rest 0 (no bold, slant,
+    // edge or shadow).
     ParamBlock b;
-    b.u(0).u(0).s(-1).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
+    b.u(0).u(0).s(staticText).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
     for (int i = 0; i < 24; ++i)
         b.u(0);
     return b;
@@ -632,6 +650,25 @@ int32_t rowPitch(int32_t glyph)
     return glyph * 3 / 2;
 }
 constexpr int32_t kCOLUMN_GAP = 10;
+// Stems whose texts need more room between rows: names in kana and kanji one under the other,
+// whose glyphs reach a few pixels over the line into the row above.
+struct RowGap
+{
+    const char* stem;
+    int32_t gap;
+};
+const RowGap kROW_GAPS[] = {
+    {"S000_Dcard_m", 6},
+    {"S220_mode_m", 6},
+    {"K020_rival_menu_m", 6},
+};
+int32_t rowGapOf(const char* stem)
+{
+    for (const RowGap& g : kROW_GAPS)
+        if (sameStem(g.stem, stem))
+            return g.gap;
+    return 0;
+}
 // A column narrower than this many glyphs is no column: the glyphs shrink instead.
 constexpr int32_t kMIN_COLUMN_GLYPHS = 6;
 
@@ -652,10 +689,19 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
         else
             places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
     }
+    // The labels flow after the modules, with the texts of every list; one code on several
+    // lists is one place.
+    for (const LabelRow& l : kLABELS) {
+        if (page || !sameStem(l.stem, stem) ||
+            std::any_of(places.begin(), places.end(),
+                        [&](const TextPlace& p) { return p.code == l.code; }))
+            continue;
+        places.push_back({l.code, 1, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
+    }
     const Region& r = region ? *region : regionOf(stem);
     const int32_t height = r.top - r.bottom, width = r.right - r.left;
     for (int32_t glyph = r.glyph; glyph >= kSMALLEST_GLYPH; glyph -= 2) {
-        const int32_t pitch = rowPitch(glyph);
+        const int32_t pitch = rowPitch(glyph) + rowGapOf(stem);
         int32_t column = 0, used = 0;
         bool tall = false;
         for (TextPlace& p : places) {
@@ -719,8 +765,33 @@ const TextPlace* textPlace(const char* stem, int32_t code)
     return nullptr;
 }
 
-// The text module of a row on a leaf of its own with the leaf row's id: on each module list its
-// place, then the module.
+// A text module on a leaf of its own with the leaf row's id: on each module list that holds it,
+// its place (no code: the program never moves it), then the module; the other lists empty.
+template <class Holds>
+void addPlacedText(BranchDesc& branch, const LeafRow& l, const std::vector<uint32_t>& lists,
+                   const TextPlace& place, const MomDesc& mom, Holds holds)
+{
+    LeafDesc leaf;
+    leaf.kind = kKIND_TEXT;
+    leaf.leafId = int32_t(l.leafId);
+    leaf.nearMin = 1.0f;
+    leaf.lists[0] = {int32_t(kSLOT_TABLE)};
+    for (uint32_t id : lists) {
+        MomListDesc list;
+        list.listId = int32_t(id);
+        if (holds(id)) {
+            MomDesc at = paramMom(typeOf(Record::POSITION),
+                                  ParamBlock().f(float(place.x)).f(float(place.y)).f(0));
+            at.controlId = -1;
+            list.moms.push_back(at);
+            list.moms.push_back(mom);
+        }
+        leaf.momLists.push_back(list);
+    }
+    branch.leaves.push_back(leaf);
+}
+
+// The text module of a row at its place: on every list of its leaf, or on its page's.
 void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
                  const std::vector<uint32_t>& lists)
 {
@@ -728,35 +799,49 @@ void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
     if (!place)
         return;
     const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
-    LeafDesc leaf;
-    leaf.kind = kKIND_TEXT;
-    leaf.leafId = int32_t(l.leafId);
-    leaf.nearMin = 1.0f;
-    leaf.lists[0] = {int32_t(kSLOT_TABLE)};
+    MomDesc mom = paramMom(typeOf(m.record),
+                           array ? arrayRecord(m.record, m.count, place->glyph, place->pitch,
+                                               place->anchor)
+                                 : textRecord(place->glyph, place->anchor));
+    mom.controlId = m.code;
     const PageRow* page = pageOf(m);
-    for (uint32_t id : lists) {
-        MomListDesc list;
-        list.listId = int32_t(id);
-        if (page && page->momlistId != id) {
-            leaf.momLists.push_back(list);
-            continue;
-        }
-        MomDesc at = paramMom(typeOf(Record::POSITION),
-                              ParamBlock().f(float(place->x)).f(float(place->y)).f(0));
-        at.controlId = -1; // no code: the program never moves it
-        list.moms.push_back(at);
-        MomDesc mom = paramMom(typeOf(m.record),
-                               array ? arrayRecord(m.record, m.count, place->glyph, place->pitch,
-                                                   place->anchor)
-                                     : textRecord(place->glyph, place->anchor));
-        mom.controlId = m.code;
-        list.moms.push_back(mom);
-        leaf.momLists.push_back(list);
-    }
-    branch.leaves.push_back(leaf);
+    addPlacedText(branch, l, lists, *place, mom,
+                  [page](uint32_t id) { return !page || page->momlistId == id; });
 }
 
-TextTableDesc textTableOf(const char* stem)
+// The text table's entry of a label: after the stem's own texts, in the labels' order.
+int32_t labelEntry(const LabelRow& label)
+{
+    int32_t entry = 0;
+    for (const TextRow& t : kTEXTS)
+        if (sameStem(t.stem, label.stem))
+            entry = std::max(entry, int32_t(t.index) + 1);
+    for (const LabelRow& l : kLABELS) {
+        if (&l == &label)
+            return entry;
+        if (sameStem(l.stem, label.stem))
+            ++entry;
+    }
+    return -1;
+}
+
+// A label's static text at its code's place: on its module list, or on every one for -1.
+void addLabelLeaf(BranchDesc& branch, const LabelRow& label, const LeafRow& l,
+                  const std::vector<uint32_t>& lists)
+{
+    const TextPlace* place = textPlace(label.stem, label.code);
+    if (!place)
+        return;
+    MomDesc mom = paramMom(typeOf(Record::OLF_DRAW),
+                           textRecord(place->glyph, place->anchor, labelEntry(label)));
+    mom.controlId = label.code;
+    addPlacedText(branch, l, lists, *place, mom, [&label](uint32_t id) {
+        return label.momlist < 0 || uint32_t(label.momlist) == id;
+    });
+}
+
+// The stem's texts and, after them, its labels in the folder's language.
+TextTableDesc textTableOf(const char* stem, bool english)
 {
     TextTableDesc desc;
     desc.name = std::string(stem) + "_texts";
@@ -765,6 +850,9 @@ TextTableDesc textTableOf(const char* stem)
         if (sameStem(t.stem, stem))
             texts[t.index] = t.text;
     }
+    for (const LabelRow& l : kLABELS)
+        if (sameStem(l.stem, stem))
+            texts[uint32_t(labelEntry(l))] = english ? l.english : l.japanese;
     const uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
     for (uint32_t i = 0; i < count; ++i) {
         const auto found = texts.find(i);
@@ -920,6 +1008,11 @@ VldDesc vldOf(const char* stem)
                 if (sameStem(m.stem, stem) && trunk >= m.trunkFirst && trunk <= m.trunkLast
                     && m.branchId == l.branchId && m.leafId == l.leafId && isText(m.record))
                     addTextLeaf(branch, m, l, lists);
+            for (const LabelRow& label : kLABELS)
+                if (sameStem(label.stem, stem) && trunk >= label.trunkFirst &&
+                    trunk <= label.trunkLast && label.branchId == l.branchId &&
+                    label.leafId == l.leafId)
+                    addLabelLeaf(branch, label, l, lists);
             addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE, ownLeaf);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
@@ -946,7 +1039,7 @@ CameraDesc screenCamera()
     return camera;
 }
 
-std::vector<ResourceDesc> resourcesOf(const char* stem)
+std::vector<ResourceDesc> resourcesOf(const char* stem, bool english)
 {
     if (cellLane(stem) != 0) {
         std::vector<uint32_t> texels;
@@ -956,7 +1049,7 @@ std::vector<ResourceDesc> resourcesOf(const char* stem)
             {"white", sceneStream(std::string(stem) + "_white", true,
                                   std::vector<uint32_t>(16, 0xFFFFFFFFu)),
              600},
-            {"texts", textTableStream(textTableOf(stem)), 601},
+            {"texts", textTableStream(textTableOf(stem, english)), 601},
             {"camera", cameraStream(screenCamera()), 602},
             {"cells", sceneStream(std::string(stem) + "_cells", true, texels), 603},
         };
@@ -965,7 +1058,7 @@ std::vector<ResourceDesc> resourcesOf(const char* stem)
         {"white", sceneStream(std::string(stem) + "_white", true,
                               std::vector<uint32_t>(16, 0xFFFFFFFFu)),
          600},
-        {"texts", textTableStream(textTableOf(stem)), 601},
+        {"texts", textTableStream(textTableOf(stem, english)), 601},
         {"camera", cameraStream(screenCamera()), 602},
     };
 }
@@ -1057,6 +1150,14 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
                                place ? place->width : 0, m.branchId, m.leafId,
                                pageOf(m) ? int32_t(pageOf(m)->momlistId) : -1});
     }
+    for (const LabelRow& l : kLABELS) {
+        if (!sameStem(l.stem, stem))
+            continue;
+        const TextPlace* place = textPlace(stem, l.code);
+        for (uint32_t trunk = l.trunkFirst; trunk <= l.trunkLast; ++trunk)
+            modules.push_back({trunk, l.code, typeOf(Record::OLF_DRAW), 1u,
+                               place ? place->width : 0, l.branchId, l.leafId, l.momlist});
+    }
     return modules;
 }
 
@@ -1075,7 +1176,7 @@ std::vector<GameLayoutFile> gameLayouts(const std::string& dataDir)
     std::vector<GameLayoutFile> files;
     for (const StemRow& s : kSTEMS) {
         const Bytes vld = writePlayingVld(vldOf(s.stem), LeafMaking{});
-        const Bytes vlr = writeVlr(resourcesOf(s.stem));
+        const Bytes vlr = writeVlr(resourcesOf(s.stem, false));
         const std::string root = dataDir + "/VELOTRA/";
         if (s.folders == Folders::INI) {
             files.push_back({root + "INI/" + s.stem, vld, vlr});
@@ -1083,7 +1184,7 @@ std::vector<GameLayoutFile> gameLayouts(const std::string& dataDir)
         }
         files.push_back({root + "JP/" + s.stem, vld, vlr});
         if (s.folders == Folders::JP_EN)
-            files.push_back({root + "EN/E_" + s.stem, vld, vlr});
+            files.push_back({root + "EN/E_" + s.stem, vld, writeVlr(resourcesOf(s.stem, true))});
     }
     for (GameLayoutFile& file : carEffectLayouts(dataDir))
         files.push_back(std::move(file));
