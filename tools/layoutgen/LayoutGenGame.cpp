@@ -522,6 +522,12 @@ const PageRow kPAGES[] = {
     {"TUN000_tune_menu_base_m", 1, 0, 1, 10, 14},
     {"TUN000_tune_menu_base_m", 1, 0, 2, 20, 24},
     {"TUN000_tune_menu_base_m", 1, 0, 3, 30, 34},
+    // The found opponent's driver profile: its four tabs on branch 0, leaf 0: the two
+    // profiles, the battle statistics, the best times on dry and on wet roads.
+    {"Z060_driver_info_m", 0, 0, 0, 1, 23},
+    {"Z060_driver_info_m", 0, 0, 1, 30, 35},
+    {"Z060_driver_info_m", 0, 0, 2, 40, 47},
+    {"Z060_driver_info_m", 0, 0, 3, 50, 57},
 };
 
 // The page of a module row, or null when every list of its leaf holds it.
