@@ -23,6 +23,7 @@ namespace game_tables {
 enum class Folders : uint8_t { INI, JP, JP_EN };
 enum class Record : uint8_t {
     OLF_DRAW,
+    OLF_LABEL,
     OLF_DRAW_EX,
     OLF_ARRAY,
     OLF_ARRAY_EX,
@@ -198,12 +199,12 @@ int32_t cellSlot(const MomRow& row)
 
 // ---- Records ----
 
-ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4)
+ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4, int32_t staticText = -1)
 {
-    // 2046 and 2051: font slot (4), no static text (8), sort group (12), glyph size (16, 20),
-    // anchor (28); the rest 0 (no bold, slant, edge or shadow).
+    // 2046 and 2051: font slot (4), the static text (8; -1 none), sort group (12), glyph size
+    // (16, 20), anchor (28); the rest 0 (no bold, slant, edge or shadow).
     ParamBlock b;
-    b.u(0).u(0).s(-1).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
+    b.u(0).u(0).s(staticText).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
     for (int i = 0; i < 24; ++i)
         b.u(0);
     return b;
@@ -366,6 +367,8 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
     case Record::OLF_DRAW:
     case Record::OLF_DRAW_EX:
         return textRecord();
+    case Record::OLF_LABEL:
+        return textRecord(kGLYPH, 4, int32_t(count));
     case Record::OLF_ARRAY:
     case Record::OLF_ARRAY_EX:
         return arrayRecord(record, count);
@@ -422,6 +425,7 @@ uint32_t typeOf(Record record)
 {
     switch (record) {
     case Record::OLF_DRAW: return 2046;
+    case Record::OLF_LABEL: return 2046;
     case Record::OLF_DRAW_EX: return 2051;
     case Record::OLF_ARRAY: return 2050;
     case Record::OLF_ARRAY_EX: return 2052;
@@ -542,7 +546,7 @@ const PageRow* pageOf(const MomRow& m)
 
 bool isText(Record record)
 {
-    return record == Record::OLF_DRAW || record == Record::OLF_DRAW_EX ||
+    return record == Record::OLF_DRAW || record == Record::OLF_LABEL || record == Record::OLF_DRAW_EX ||
            record == Record::OLF_ARRAY || record == Record::OLF_ARRAY_EX;
 }
 
@@ -749,7 +753,8 @@ void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
         MomDesc mom = paramMom(typeOf(m.record),
                                array ? arrayRecord(m.record, m.count, place->glyph, place->pitch,
                                                    place->anchor)
-                                     : textRecord(place->glyph, place->anchor));
+                                     : textRecord(place->glyph, place->anchor,
+                                                  m.record == Record::OLF_LABEL ? int32_t(m.count) : -1));
         mom.controlId = m.code;
         list.moms.push_back(mom);
         leaf.momLists.push_back(list);

@@ -306,6 +306,44 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
     }
 }
 
+// The result's figures each stand under a caption of the layout's own, in either language: the
+// points would otherwise be a column of bare numbers.
+TEST_F(TextPlaces, TheResultsFiguresStandUnderTheirCaptions)
+{
+    const struct
+    {
+        int32_t figure, caption;
+        const char* text;
+    } rows[] = {{8, 108, "ADVANTAGE"},        {10, 110, "BATTLE POINTS"},
+                {11, 111, "WIN BONUS"},       {12, 112, "ADVANTAGE BONUS"},
+                {13, 113, "SECOND WIN BONUS"}, {14, 114, "TOTAL POINTS"}};
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        for (uint32_t trunk : {0u, 1u}) {
+            SCOPED_TRACE(std::string(japanese ? "JP" : "EN") + " trunk " + std::to_string(trunk));
+            cVeloEffect effect(VELO_GAMEPATH("Mode_result_m"));
+            effect.initialize(long(trunk));
+            effect.active = effect.visible = 1;
+            GameLayoutScope::frames(3);
+            for (const auto& r : rows) {
+                const std::vector<Shown> caption = shownOf(effect.getMom(r.caption));
+                const std::vector<Shown> figure = shownOf(effect.getMom(r.figure));
+                ASSERT_EQ(caption.size(), 1u) << r.text;
+                ASSERT_EQ(figure.size(), 1u) << r.text;
+                EXPECT_STREQ(caption[0].text, r.text);
+                const float cx = caption[0].font->mtxTransform.m[0][3];
+                const float cy = caption[0].font->mtxTransform.m[1][3];
+                const float fx = figure[0].font->mtxTransform.m[0][3];
+                const float fy = figure[0].font->mtxTransform.m[1][3];
+                EXPECT_FLOAT_EQ(cx, fx) << r.text << ": one column";
+                EXPECT_GT(cy, fy) << r.text << ": the caption above";
+                EXPECT_LT(cy - fy, 60.0f) << r.text << ": right above";
+            }
+            effect.destroy();
+        }
+    }
+}
+
 // Every message the dialogs show (the session end's card and password messages among them)
 // keeps its title and lines inside the box its layout gives the dialog's text modules (and so
 // inside the window), in either language. Three Japanese lines set their own glyph size in their
