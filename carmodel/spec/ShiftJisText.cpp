@@ -41,11 +41,26 @@ int fromUtf8(char* dest, int capacity, const char* utf8)
 
 namespace {
 
-// A valid UTF-8 text with at least one character beyond ASCII.
-bool isWideUtf8(const unsigned char* p)
+// The bytes of the Shift-JIS character at p: 1 or 2, or 0 when p begins none.
+int sjisCharLength(const unsigned char* p)
+{
+    const unsigned b = p[0];
+    if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF))
+        return 1;
+    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)))
+        return 0;
+    const unsigned trail = p[1];
+    if (trail < 0x40 || trail > 0xFC || trail == 0x7F)
+        return 0;
+    return sarith::CodeUtils::convertCharSJIStoUCS2(uint16_t(b << 8 | trail)) != 0 ? 2 : 0;
+}
+
+} // namespace
+
+bool isWideUtf8(const char* text)
 {
     bool wide = false;
-    while (*p) {
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); p && *p;) {
         if (*p < 0x80) {
             ++p;
             continue;
@@ -64,22 +79,6 @@ bool isWideUtf8(const unsigned char* p)
     return wide;
 }
 
-// The bytes of the Shift-JIS character at p: 1 or 2, or 0 when p begins none.
-int sjisCharLength(const unsigned char* p)
-{
-    const unsigned b = p[0];
-    if ((b >= 0x20 && b <= 0x7E) || (b >= 0xA1 && b <= 0xDF))
-        return 1;
-    if (!((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)))
-        return 0;
-    const unsigned trail = p[1];
-    if (trail < 0x40 || trail > 0xFC || trail == 0x7F)
-        return 0;
-    return sarith::CodeUtils::convertCharSJIStoUCS2(uint16_t(b << 8 | trail)) != 0 ? 2 : 0;
-}
-
-} // namespace
-
 int fromRecord(char* dest, int capacity, const char* field, int fieldSize)
 {
     if (dest == nullptr || capacity <= 0)
@@ -89,7 +88,7 @@ int fromRecord(char* dest, int capacity, const char* field, int fieldSize)
         return 0;
     const std::string text(field, strnlen(field, size_t(fieldSize)));
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.c_str());
-    if (isWideUtf8(p)) {
+    if (isWideUtf8(text.c_str())) {
         const int n = fromUtf8(dest, capacity, text.c_str());
         if (n >= 0)
             return n;

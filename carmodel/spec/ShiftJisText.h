@@ -9,6 +9,10 @@ namespace shiftjis {
 // a Shift-JIS code or does not fit; dest is then empty.
 int fromUtf8(char* dest, int capacity, const char* utf8);
 
+// A valid UTF-8 text with at least one character beyond ASCII. Shift-JIS Japanese never is: its
+// lead and single kana bytes are UTF-8 continuation bytes or leads without their continuations.
+bool isWideUtf8(const char* text);
+
 // A text field of a record that came from a card or a peer, as a Shift-JIS text to show, into
 // dest (capacity bytes, terminator included): the field's bytes up to its terminator or its
 // size (it need hold none). A field in UTF-8 with a character beyond ASCII (Shift-JIS Japanese
