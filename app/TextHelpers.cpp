@@ -12,6 +12,7 @@
 #include "engine/scene/math/sVector2d.h"
 #include "engine/scene/math/sVector3d.h"
 #include "text/CodeUtils.h"
+#include "text/sFontTextBox.h"
 #include "text/sOlfFont.h"
 
 namespace texthelpers {
@@ -278,6 +279,94 @@ bool getOlfStringSize(_sOlfFont* font, const char* text, long* width, long* heig
     if (height)
         *height = h;
     return true;
+}
+
+namespace {
+
+long olfWidth(_sOlfFont& font, const std::string& text)
+{
+    long w = 0, h = 0, top = 0, left = 0;
+    _sOlfFont::_nEncodingID = 1;
+    font.getBoundingInfoByString(text.c_str(), w, h, top, left);
+    return w;
+}
+
+// The bytes of one drawn unit at text: a markup escape ("$" and a letter, with its bracketed
+// arguments, or a "$[" variable), "$$", a two-byte character, or one byte. A cut escape or pair
+// ends at the terminator.
+size_t olfUnitLength(const char* text)
+{
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    if (p[0] != '$')
+        return texthelpers::isSjisLead(p[0]) && p[1] != '\0' ? 2 : 1;
+    const bool letter = (p[1] >= 'A' && p[1] <= 'Z') || (p[1] >= 'a' && p[1] <= 'z');
+    if (p[1] == '$')
+        return 2;
+    if (!letter && p[1] != '[')
+        return 1; // a "$" drawn as it stands
+    size_t n = p[1] == '[' ? 1 : 2;
+    if (p[n] == '[') {
+        while (p[n] != '\0' && p[n] != ']')
+            ++n;
+        if (p[n] == ']')
+            ++n;
+    }
+    return n;
+}
+
+// A unit that draws a character: not an escape, which changes the state or inserts a value.
+bool olfDrawsGlyph(const char* unit, size_t length)
+{
+    return unit[0] != '$' || length == 1 || unit[1] == '$';
+}
+
+bool mayBeginLine(const char* unit, size_t length)
+{
+    if (unit[0] == '$')
+        return true;
+    const char pair[3] = {unit[0], length > 1 ? unit[1] : '\0', '\0'};
+    uint16_t wide[2] = {};
+    sarith::CodeUtils::convertStrSJIStoUCS2(wide, pair, 2);
+    return !_sFontTextBox::isKinsokuLineHead(wide[0]);
+}
+
+} // namespace
+
+std::string wrapOlfText(_sOlfFont* font, const char* text, long width)
+{
+    if (!text)
+        return std::string();
+    std::string out(text);
+    if (!font || width <= 0 || olfWidth(*font, out) <= width)
+        return out;
+    out.clear();
+    // Where the current line's last glyph starts in out, and the line's glyphs.
+    size_t lastGlyph = 0;
+    int lineGlyphs = 0;
+    for (size_t at = 0; text[at] != '\0';) {
+        const size_t n = olfUnitLength(text + at);
+        const std::string unit(text + at, n);
+        at += n;
+        if (unit == "\n" || unit == "\r") {
+            out += unit;
+            lineGlyphs = 0;
+            continue;
+        }
+        if (!olfDrawsGlyph(unit.data(), n)) {
+            out += unit;
+            continue;
+        }
+        // Earlier lines fit: only this one can make the text wider.
+        if (lineGlyphs > 0 && olfWidth(*font, out + unit) > width) {
+            const bool carryLast = lineGlyphs > 1 && !mayBeginLine(unit.data(), n);
+            out.insert(carryLast ? lastGlyph : out.size(), 1, '\n');
+            lineGlyphs = carryLast ? 1 : 0;
+        }
+        lastGlyph = out.size();
+        ++lineGlyphs;
+        out += unit;
+    }
+    return out;
 }
 
 bool makeScrollStringForOlf(_sOlfFont*, const char* text, char* out, size_t capacity,

@@ -5,6 +5,7 @@
 // every screen asks (the machine services' words; without them region Japan, language
 // Japanese, as a new cSystem holds).
 #include <cstddef>
+#include <string>
 
 class _sOlfFont;
 namespace _sSerial {
@@ -49,6 +50,13 @@ bool checkStringLength2(const char* a, const char* b, long n);
 // width and height of its first 1,020 characters in the outputs given. False when the text is
 // empty or a character has no glyph.
 bool getOlfStringSize(_sOlfFont* font, const char* text, long* width, long* height);
+// A Shift-JIS text with outline markup as the font draws it within width: each line that runs
+// past it is broken with a line feed before its last character that fits, never inside a markup
+// escape or a two-byte character, and never before a character that must not begin a line (the
+// character before it goes down with it). A text that fits, and a lone character wider than
+// width, stay as they are. The markup state carries over a line feed, so the lines keep the
+// text's size and colour.
+std::string wrapOlfText(_sOlfFont* font, const char* text, long width);
 // The markup that draws text scrolling from right to left through an area of areaWidth from x
 // (a text narrower than the area stays at x): position, text, a full-width space behind an
 // escaped dollar in colour FFFFFF00, colour reset. out holds capacity bytes; false, out empty,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cabinet/cSystem.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/cPlayerData.h"
@@ -86,13 +87,14 @@ int32_t winRateTenths(uint32_t battles, uint32_t wins)
 sStartDriver startDriver(const cPlayerData& record, bool blankStore)
 {
     sStartDriver d;
-    // copyText stops at the field's end, so a peer's text without a terminator stays in bounds.
-    cPlayerData::copyText(d.name, record.name, int(sizeof d.name));
-    cPlayerData::copyText(d.team, record.teamName, int(sizeof d.team));
+    // The record's texts came from a card or a peer: bounded by their fields, whole Shift-JIS
+    // characters.
+    shiftjis::fromRecord(d.name, int(sizeof d.name), record.name, int(sizeof record.name));
+    shiftjis::fromRecord(d.team, int(sizeof d.team), record.teamName, int(sizeof record.teamName));
     if (blankStore)
         cPlayerData::copyText(d.store, " ", int(sizeof d.store));
     else
-        cPlayerData::copyText(d.store, record.shopName, int(sizeof d.store));
+        shiftjis::fromRecord(d.store, int(sizeof d.store), record.shopName, int(sizeof record.shopName));
     const int32_t driverClass = record.driverClass.classNo;
     d.emblem = classEmblem(driverClass);
     d.topLayer = driverClass == sStartDriver::kTOP_CLASS;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "carmodel/spec/ShiftJisText.h"
 #include "player/cDriverClass.h"
 #include "ui/screens/rscDialogMessages.h"
 
@@ -119,21 +120,25 @@ bool challengeTexts(int32_t result, int32_t driverClass, bool english, char* lin
     if (line1 == nullptr || line2 == nullptr || size == 0)
         return false;
     line1[0] = line2[0] = '\0';
-    if (result == cDriverClass::PROMOTION_BATTLE) {
-        const char* next = cDriverClass::static_getClassLetter(driverClass + 1);
-        std::snprintf(line1, size, "%s", english ? "Target Promotion on Next Battle!" : "次回の全国対戦で走り屋クラス昇格を狙え！");
-        std::snprintf(line2, size, english ? "Win Next Online Battle and Promote to %s"
-                                           : "次回の全国対戦バトルに勝利すると %s クラスに昇格します。", next);
-        return true;
+    const bool promotion = result == cDriverClass::PROMOTION_BATTLE;
+    if (!promotion && result != cDriverClass::DEMOTION_BATTLE)
+        return false;
+    const char* target = cDriverClass::static_getClassLetter(driverClass + (promotion ? 1 : -1));
+    // Written in UTF-8 here; the dialog's setters read Shift-JIS.
+    char text[2][256];
+    if (promotion) {
+        std::snprintf(text[0], sizeof text[0], "%s", english ? "Target Promotion on Next Battle!" : "次回の全国対戦で走り屋クラス昇格を狙え！");
+        std::snprintf(text[1], sizeof text[1], english ? "Win Next Online Battle and Promote to %s"
+                                                       : "次回の全国対戦バトルに勝利すると %s クラスに昇格します。", target);
+    } else {
+        std::snprintf(text[0], sizeof text[0], "%s", english ? "Avoid Demotion on Next Battle!" : "次回の全国対戦で走り屋クラス降格を阻止しろ！");
+        std::snprintf(text[1], sizeof text[1], english ? "Win Next Online Battle or Demote to Class %s."
+                                                       : "次回の全国対戦バトルに敗北すると %s クラスに降格します。", target);
     }
-    if (result == cDriverClass::DEMOTION_BATTLE) {
-        const char* below = cDriverClass::static_getClassLetter(driverClass - 1);
-        std::snprintf(line1, size, "%s", english ? "Avoid Demotion on Next Battle!" : "次回の全国対戦で走り屋クラス降格を阻止しろ！");
-        std::snprintf(line2, size, english ? "Win Next Online Battle or Demote to Class %s."
-                                           : "次回の全国対戦バトルに敗北すると %s クラスに降格します。", below);
-        return true;
-    }
-    return false;
+    char* lines[2] = {line1, line2};
+    for (int k = 0; k < 2; ++k)
+        shiftjis::fromRecord(lines[k], int(size), text[k], int(sizeof text[k]));
+    return true;
 }
 
 } // namespace driver_class

@@ -124,6 +124,22 @@ const TextRow kTEXTS[] = {
 const LabelRow kLABELS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
+#undef GAME_LABEL
+#undef GAME_MOM
+// The text modules and the labels in the order the file gives them, which is the order their
+// texts flow in: a caption written above its figure stands above it.
+struct FlowRow
+{
+    MomRow mom; // a label's as a plain text module
+    bool label;
+};
+#define GAME_MOM(stem, first, last, branch, leaf, code, record, count) \
+    {{#stem, first, last, branch, leaf, code, Record::record, count}, false},
+#define GAME_LABEL(stem, first, last, branch, leaf, momlist, code, japanese, english) \
+    {{#stem, first, last, branch, leaf, code, Record::OLF_DRAW, 0}, true},
+const FlowRow kFLOW[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
 #undef GAME_STEM
 #undef GAME_LEAF
 #undef GAME_MOM
@@ -540,6 +556,12 @@ const PageRow kPAGES[] = {
     {"TUN000_tune_menu_base_m", 1, 0, 1, 10, 14},
     {"TUN000_tune_menu_base_m", 1, 0, 2, 20, 24},
     {"TUN000_tune_menu_base_m", 1, 0, 3, 30, 34},
+    // The found opponent's driver profile: its four tabs on branch 0, leaf 0: the two
+    // profiles, the battle statistics, the best times on dry and on wet roads.
+    {"Z060_driver_info_m", 0, 0, 0, 1, 23},
+    {"Z060_driver_info_m", 0, 0, 1, 30, 35},
+    {"Z060_driver_info_m", 0, 0, 2, 40, 47},
+    {"Z060_driver_info_m", 0, 0, 3, 50, 57},
 };
 
 // The page of a module row, or null when every list of its leaf holds it.
@@ -677,8 +699,12 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
                                  const Region* region = nullptr)
 {
     std::vector<TextPlace> places;
-    for (const MomRow& m : kMOMS) {
-        if (!sameStem(m.stem, stem) || !isText(m.record) || pageOf(m) != page)
+    for (const FlowRow& row : kFLOW) {
+        const MomRow& m = row.mom;
+        // A label flows with the texts of every list; one code on several lists (or trunks)
+        // is one place.
+        if (!sameStem(m.stem, stem) || !isText(m.record) ||
+            (row.label ? page != nullptr : pageOf(m) != page))
             continue;
         const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
         const uint32_t rows = array ? std::max(1u, m.count) : 1u;
@@ -688,15 +714,6 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
             same->rows = std::max(same->rows, rows);
         else
             places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
-    }
-    // The labels flow after the modules, with the texts of every list; one code on several
-    // lists is one place.
-    for (const LabelRow& l : kLABELS) {
-        if (page || !sameStem(l.stem, stem) ||
-            std::any_of(places.begin(), places.end(),
-                        [&](const TextPlace& p) { return p.code == l.code; }))
-            continue;
-        places.push_back({l.code, 1, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
     }
     const Region& r = region ? *region : regionOf(stem);
     const int32_t height = r.top - r.bottom, width = r.right - r.left;

@@ -324,13 +324,41 @@ void FakeDbServer::setRequestFolder(const std::string& folder)
 std::vector<uint8_t> FakeDbServer::defaultReply(uint32_t replyType,
                                                const std::vector<uint8_t>& request)
 {
-    std::vector<uint8_t> reply = makeReplyBlock(replyType, request);
     const uint32_t requestType = request.size() >= 2 ? dbserver_detail::getU16(request.data()) : 0;
+    if (requestType == kENEMY_RECORD_REQUEST && replyType == kENEMY_RECORD_REPLY) {
+        std::lock_guard<std::mutex> guard(lock);
+        return enemyRecord(request);
+    }
+    std::vector<uint8_t> reply = makeReplyBlock(replyType, request);
     if (requestType != kCREATE_RECORD_REQUEST || replyType != kCREATE_RECORD_REPLY
         || reply.size() < 8)
         return reply;
     std::lock_guard<std::mutex> guard(lock);
+    createdRecords[nextUserId] = request;
     dbserver_detail::putU32(reply.data() + 4, nextUserId++);
+    return reply;
+}
+
+std::vector<uint8_t> FakeDbServer::enemyRecord(const std::vector<uint8_t>& request) const
+{
+    // The creation request: +2 the name (22 bytes), +24 the home area.
+    constexpr size_t kCREATED_NAME = 2, kCREATED_NAME_BYTES = 22, kCREATED_HOME = 24;
+    constexpr size_t kHOME = 12, kNAME = 620, kNAME_BYTES = 20;
+    std::vector<uint8_t> reply(commandSize(kENEMY_RECORD_REPLY), 0);
+    dbserver_detail::putU16(reply.data(), kENEMY_RECORD_REPLY);
+    dbserver_detail::putU16(reply.data() + 2, kENEMY_RECORD_REQUEST);
+    const uint32_t id = request.size() >= 8 ? dbserver_detail::getU32(request.data() + 4) : 0;
+    dbserver_detail::putU32(reply.data() + 4, id);
+    const auto created = createdRecords.find(id);
+    if (created == createdRecords.end() || created->second.size() <= kCREATED_HOME)
+        return reply;
+    const std::vector<uint8_t>& record = created->second;
+    reply[kHOME] = record[kCREATED_HOME];
+    // The name as the card wrote it, cut to the reply's field with room for its terminator.
+    size_t n = 0;
+    while (n < kCREATED_NAME_BYTES && n + 1 < kNAME_BYTES && record[kCREATED_NAME + n] != 0)
+        ++n;
+    std::memcpy(reply.data() + kNAME, record.data() + kCREATED_NAME, n);
     return reply;
 }
 

@@ -9,6 +9,7 @@
 // script (the last script repeats). Everything the server saw is kept in a log for the tests.
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -51,6 +52,10 @@ std::vector<uint8_t> makeReplyBlock(uint32_t replyType, const std::vector<uint8_
 // The record creation (request 8) and its acceptance (reply 1), whose +4 is the new user id.
 constexpr uint32_t kCREATE_RECORD_REQUEST = 8;
 constexpr uint32_t kCREATE_RECORD_REPLY = 1;
+// The opponent's record (request 23, reply 24): the request's +4 is the opponent's user id; the
+// reply's +4 the id, +12 the home area, +620 the name (20 bytes).
+constexpr uint32_t kENEMY_RECORD_REQUEST = 23;
+constexpr uint32_t kENEMY_RECORD_REPLY = 24;
 // The user ids the server issues count up from here: never 0 nor all bits set, which a card
 // holds for "no server record".
 constexpr uint32_t kFIRST_USER_ID = 10000001;
@@ -162,8 +167,12 @@ private:
     void drain(int fd, uint32_t timeoutMs);
     // The reply when no script gives one: the echo of makeReplyBlock, except that an accepted
     // record creation carries a user id of its own, as a real server issues one per record (two
-    // cards registered alike must not share an id).
+    // cards registered alike must not share an id), and that an opponent's record is the one
+    // created under its id: a new player's, with the name and home area it was created with
+    // (unknown ids: a nameless one), so that the matched screens show the opponent's name rather
+    // than the echo's pattern bytes.
     std::vector<uint8_t> defaultReply(uint32_t replyType, const std::vector<uint8_t>& request);
+    std::vector<uint8_t> enemyRecord(const std::vector<uint8_t>& request) const;
 
     const Protocol protocol;
     DbKeySet keys;
@@ -179,6 +188,7 @@ private:
     bool printRefusals = false;
     size_t servingIndex = 0; // the connection being served (one at a time)
     uint32_t nextUserId = kFIRST_USER_ID;
+    std::map<uint32_t, std::vector<uint8_t>> createdRecords; // user id: its creation request
 
     // The block and key of the last certificate, for reuseBlock.
     bool haveLastBlock = false;

@@ -2,6 +2,7 @@
 // replay of stored packets through them, and the registration of the game's module types.
 #include <cstring>
 
+#include "carmodel/spec/ShiftJisText.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/layout/cVeloSoftCtrlStack.h"
@@ -33,36 +34,11 @@ const char* orBlank(const char* text)
     return text ? text : " ";
 }
 
-// Whether text is UTF-8 with at least one character beyond ASCII. Shift-JIS Japanese is never
-// that: its lead and single kana bytes are UTF-8 continuation bytes or leads without their
-// continuations.
-bool isUtf8Beyond7Bit(const char* text)
-{
-    bool wide = false;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int n = *p >= 0xC2 && *p <= 0xDF ? 1 : *p >= 0xE0 && *p <= 0xEF ? 2
-                      : *p >= 0xF0 && *p <= 0xF4                         ? 3
-                                                                         : -1;
-        if (n < 0)
-            return false;
-        for (int k = 1; k <= n; ++k)
-            if ((p[k] & 0xC0) != 0x80)
-                return false;
-        p += n + 1;
-        wide = true;
-    }
-    return wide;
-}
-
 } // namespace
 
 void cVeloEffect::checkShiftJis(const char* setter, long code, long index, const char* text) const
 {
-    if (isUtf8Beyond7Bit(text))
+    if (shiftjis::isWideUtf8(text))
         countMiss(setter, code, index, "a UTF-8 text where the setter reads Shift-JIS");
 }
 

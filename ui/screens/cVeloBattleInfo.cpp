@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/TextHelpers.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "player/cPlayerData.h"
 #include "player/cPrefNameDB.h"
 #include "ui/layout/cVeloData.h"
@@ -54,10 +55,14 @@ std::string poolText(long entry, T... values)
     return pool_text::format<256>(entry, values...);
 }
 
-// A text field of a record that may lack its terminator, bounded by the field.
-std::string fieldText(const char* field, size_t size)
+// A text field of a card's or a peer's record as the text modules read it: bounded by the field,
+// in whole Shift-JIS characters.
+template <size_t N>
+std::string fieldText(const char (&field)[N])
 {
-    return std::string(field, strnlen(field, size));
+    char shown[N * 2];
+    shiftjis::fromRecord(shown, int(sizeof shown), field, int(N));
+    return shown;
 }
 
 } // namespace
@@ -109,12 +114,12 @@ void cVeloBattleInfo::update(const Args& args)
 void cVeloBattleInfo::setProfile(const cPlayerData& player, long side)
 {
     const ProfileCodes& c = kBI_PROFILE[side];
-    const std::string shownName = fieldText(player.name, sizeof player.name);
+    const std::string shownName = fieldText(player.name);
     setOlfText(c.name, shownName.empty() ? " " : shownName.c_str(), true);
     setPrimitiveDrawTexture(c.avatar, player.avatarTexture, true);
 
     if (isLanguageJapanese()) {
-        const std::string title = fieldText(player.teamText, sizeof player.teamText);
+        const std::string title = fieldText(player.teamText);
         setOlfText(c.title, title.empty() ? " " : title.c_str(), true);
         setLayerDrawColorID(kBI_TITLE_PRESENT, side, title.empty() ? 0 : 1);
         // A class outside 0 to 16 (a damaged card or packet) shows no emblem.
@@ -134,8 +139,8 @@ void cVeloBattleInfo::setProfile(const cPlayerData& player, long side)
         setPatternListTexture(c.sticker, player.teamSticker.texture);
 
     if (isLanguageJapanese()) {
-        const std::string shop = fieldText(player.shopName, sizeof player.shopName);
-        const std::string team = fieldText(player.teamName, sizeof player.teamName);
+        const std::string shop = fieldText(player.shopName);
+        const std::string team = fieldText(player.teamName);
         char home[64] = {};
         if (!cPrefNameDB::getName(player.homeArea, home, sizeof home) || !home[0])
             std::snprintf(home, sizeof home, " ");

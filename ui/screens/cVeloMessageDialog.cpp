@@ -1,10 +1,14 @@
 #include "ui/screens/cVeloMessageDialog.h"
 
+#include <string>
+
 #include "player/database/DatabaseText.h"
 #include "app/TextHelpers.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloData.h"
+#include "ui/modules/VlmOlfLaidText.h"
 #include "ui/screens/ScreenClock.h"
+#include "text/sOlfFont.h"
 
 namespace {
 
@@ -99,7 +103,7 @@ void cVeloMessageDialog::setTitle(const char* text)
 {
     dbtext::copyCut(title, text);
     if (shown && knownKind(kind) && kind != kGREY_OUT_KIND)
-        dialog->setOlfTextEx(kMD_CODE_TITLE, title, true);
+        put(kMD_CODE_TITLE, -1, title);
 }
 
 void cVeloMessageDialog::setMessage(const char* line1, const char* line2, const char* line3)
@@ -110,13 +114,30 @@ void cVeloMessageDialog::setMessage(const char* line1, const char* line2, const 
     if (!shown || !knownKind(kind))
         return;
     if (kMD_KIND_ROWS[kind].texts == Texts::TitleLine)
-        dialog->setOlfTextEx(kMD_CODE_LINES, message1, true);
+        put(kMD_CODE_LINES, -1, message1);
     // Kind 7 has a title only, though it asks yes or no.
     if (kMD_KIND_ROWS[kind].texts == Texts::TitleLines) {
-        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 0, message1, true);
-        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 1, message2, true);
-        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 2, message3, true);
+        put(kMD_CODE_LINES, 0, message1);
+        put(kMD_CODE_LINES, 1, message2);
+        put(kMD_CODE_LINES, 2, message3);
     }
+}
+
+void cVeloMessageDialog::put(long code, long element, const char* text)
+{
+    if (element >= 0) {
+        // The rows of a text array stand one pitch apart: a row broken in two would lie on the
+        // next one, so the catalogue's rows are made to fit as they are.
+        dialog->setOlfTextArrayEx(code, element, text, true);
+        return;
+    }
+    // The module's text object stands at its place once the trunk has run (start switches the
+    // momlist, which runs it); without the module the text goes in as it is.
+    auto* module = dynamic_cast<cVlmOlfLaidText*>(dialog->getMom(code));
+    const std::string fitted =
+        module ? wrapOlfText(module->font, text, long(kTEXT_RIGHT - module->font->mtxTransform.m[0][3]))
+               : std::string(text);
+    dialog->setOlfTextEx(code, fitted.c_str(), true);
 }
 
 void cVeloMessageDialog::putTexts()
@@ -126,13 +147,13 @@ void cVeloMessageDialog::putTexts()
     const Texts texts = kMD_KIND_ROWS[kind].texts;
     if (texts == Texts::None)
         return;
-    dialog->setOlfTextEx(kMD_CODE_TITLE, title, true);
+    put(kMD_CODE_TITLE, -1, title);
     if (texts == Texts::TitleLine)
-        dialog->setOlfTextEx(kMD_CODE_LINES, message1, true);
+        put(kMD_CODE_LINES, -1, message1);
     if (texts == Texts::TitleLines) {
-        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 0, message1, true);
-        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 1, message2, true);
-        dialog->setOlfTextArrayEx(kMD_CODE_LINES, 2, message3, true);
+        put(kMD_CODE_LINES, 0, message1);
+        put(kMD_CODE_LINES, 1, message2);
+        put(kMD_CODE_LINES, 2, message3);
     }
 }
 

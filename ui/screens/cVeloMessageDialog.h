@@ -27,6 +27,10 @@ public:
     static constexpr int32_t kNO_TIME = -1;
     static constexpr int32_t kKINDS = 11;
     static constexpr int32_t kGREY_OUT_KIND = 9; // the grey-out layer's own trunk
+    // The right edge of the texts' box in the layout plane (x right, origin at the middle of
+    // the 800-unit window): a line that would run past it from its module's place goes on
+    // below, since a dialog's lines tell the player what to do and must be read whole.
+    static constexpr float kTEXT_RIGHT = 375.0f;
     enum { YES = 0, NO = 1 };
 
     char title[kTEXT_BYTES] = {};
@@ -86,5 +90,8 @@ private:
     // The closing momlist of the current kind for the current choice.
     uint32_t closingMomlist() const;
     void putTexts();
+    // A text into text module code, wrapped to the room right of its place (element -1), or
+    // into element `element` of text-array module code as it is.
+    void put(long code, long element, const char* text);
     void switchChoice();
 };

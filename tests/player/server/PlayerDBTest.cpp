@@ -401,6 +401,43 @@ TEST_F(PlayerDB, TwoNewCardsGetUserIdsOfTheirOwn)
     }
 }
 
+// The fake server answers an opponent's record with the one created under its id, as a new
+// player's: the name and home area it was made with, no team, no battles, no times; an id it never
+// issued gets a nameless record.
+TEST_F(PlayerDB, TheFakeServerGivesTheOpponentTheRecordCreatedUnderItsId)
+{
+    cPlayerData created;
+    std::snprintf(created.name, sizeof created.name, "%s", "RIVAL");
+    created.homeArea = 12;
+    ASSERT_EQ(db.create(&job, &created), 0);
+    ASSERT_EQ(finish(job), cPlayerDB::kRESULT_OK);
+    const struct
+    {
+        const char* name;
+        uint32_t id;
+        const char* shownName;
+        uint8_t home;
+    } cases[] = {
+        {"created", created.userId, "RIVAL", 12},
+        {"never issued", created.userId + 100, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cPlayerData opponent;
+        opponent.userId = c.id;
+        opponent.battleCounters[0] = 99;
+        job.reset();
+        ASSERT_EQ(db.getEnemy(&job, &opponent, 1), 0);
+        ASSERT_EQ(finish(job), cPlayerDB::kRESULT_OK);
+        EXPECT_EQ(opponent.userId, c.id);
+        EXPECT_STREQ(opponent.name, c.shownName);
+        EXPECT_EQ(opponent.homeArea, c.home);
+        EXPECT_FALSE(opponent.hasTeam());
+        EXPECT_EQ(opponent.battleCounters[0], 0u);
+        EXPECT_EQ(opponent.driverClass.classNo, 0);
+    }
+}
+
 TEST_F(PlayerDB, UpdateSendsTheRecordAndAWrongReplyAdvancesTheStampByThree)
 {
     cGameSession session;

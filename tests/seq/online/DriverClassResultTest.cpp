@@ -11,6 +11,7 @@
 
 #include "app/base/cTimer.h"
 #include "app/cSequenceManager.h"
+#include "carmodel/spec/ShiftJisText.h"
 #include "player/cDriverClass.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
@@ -142,8 +143,14 @@ TEST(DriverClassRules, TheDialogOfEveryCode)
     EXPECT_STREQ(l2, "Win Next Online Battle and Promote to B3");
     ASSERT_TRUE(challengeTexts(3, 6, true, l1, l2, sizeof l1));
     EXPECT_STREQ(l2, "Win Next Online Battle or Demote to Class C2.");
+    // The Japanese lines in the Shift-JIS the dialog reads.
+    char sjis[128];
     ASSERT_TRUE(challengeTexts(3, 6, false, l1, l2, sizeof l1));
-    EXPECT_STREQ(l1, "次回の全国対戦で走り屋クラス降格を阻止しろ！");
+    ASSERT_GT(shiftjis::fromUtf8(sjis, int(sizeof sjis), "次回の全国対戦で走り屋クラス降格を阻止しろ！"), 0);
+    EXPECT_STREQ(l1, sjis);
+    ASSERT_TRUE(challengeTexts(1, 6, false, l1, l2, sizeof l1));
+    ASSERT_GT(shiftjis::fromUtf8(sjis, int(sizeof sjis), "次回の全国対戦バトルに勝利すると B3 クラスに昇格します。"), 0);
+    EXPECT_STREQ(l2, sjis);
     EXPECT_FALSE(challengeTexts(5, 6, true, l1, l2, sizeof l1));
 }
 

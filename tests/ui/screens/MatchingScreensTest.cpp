@@ -266,6 +266,49 @@ TEST_F(MatchingScreensTest, DamagedValuesShowBlank)
     info.destroy();
 }
 
+// The opponent's texts come from its card or the network: what the name, title, shop and team
+// modules receive is whole Shift-JIS, bounded by the record's fields.
+TEST_F(MatchingScreensTest, ThePeersTextsReachTheModulesAsShiftJis)
+{
+    Language japanese(true);
+    const std::string player = sjis("プレイヤー");
+    std::string overLong;
+    while (overLong.size() < sizeof second.name)
+        overLong += sjis("Ｗ");
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::string shown;
+    } cases[] = {
+        {"ASCII", "RIVAL", "RIVAL"},
+        {"Japanese", player, player},
+        {"UTF-8", "プレイヤー", player},
+        {"cut inside a character", player.substr(0, 5), player.substr(0, 4)},
+        {"over-long, no terminator", overLong, overLong.substr(0, sizeof second.name)},
+        {"garbage bytes", "-4;BIPW\x01\x81", "-4;BIPW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (char* field : {second.name, second.teamText, second.teamName}) {
+            std::memset(field, 0, sizeof second.name);
+            std::memcpy(field, c.bytes.data(), std::min(c.bytes.size(), sizeof second.name));
+        }
+        std::memset(second.shopName, 0, sizeof second.shopName);
+        std::memcpy(second.shopName, c.bytes.data(), std::min(c.bytes.size(), sizeof second.shopName));
+        cVeloBattleInfo info;
+        info.initialize(0);
+        info.start();
+        info.update({0, &first, &second});
+        const std::string blank = c.shown.empty() ? " " : c.shown;
+        EXPECT_EQ(packetText(&info, 2), blank) << "name";
+        EXPECT_EQ(packetText(&info, 7), blank) << "title";
+        EXPECT_EQ(packetText(&info, 21, 0), blank) << "shop";
+        EXPECT_EQ(packetText(&info, 21, 2), blank) << "team";
+        info.destroy();
+    }
+}
+
 TEST_F(MatchingScreensTest, EnglishProfileLeavesTheJapaneseOnlyTextsBlank)
 {
     Language english(false);

@@ -18,10 +18,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/TextHelpers.h"
 #include "engine/render/sFix.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
 #include "tests/ui/screens/ShownTexts.h"
@@ -291,12 +293,50 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
     }
 }
 
+// The result's figures each stand under a caption of the layout's own, in either language: the
+// points would otherwise be a column of bare numbers.
+TEST_F(TextPlaces, TheResultsFiguresStandUnderTheirCaptions)
+{
+    const struct
+    {
+        int32_t figure, caption;
+        const char* text;
+    } rows[] = {{8, 108, "ADVANTAGE"},        {10, 110, "BATTLE POINTS"},
+                {11, 111, "WIN BONUS"},       {12, 112, "ADVANTAGE BONUS"},
+                {13, 113, "SECOND WIN BONUS"}, {14, 114, "TOTAL POINTS"}};
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        for (uint32_t trunk : {0u, 1u}) {
+            SCOPED_TRACE(std::string(japanese ? "JP" : "EN") + " trunk " + std::to_string(trunk));
+            cVeloEffect effect(VELO_GAMEPATH("Mode_result_m"));
+            effect.initialize(long(trunk));
+            effect.active = effect.visible = 1;
+            GameLayoutScope::frames(3);
+            for (const auto& r : rows) {
+                const std::vector<Shown> caption = shownOf(effect.getMom(r.caption));
+                const std::vector<Shown> figure = shownOf(effect.getMom(r.figure));
+                ASSERT_EQ(caption.size(), 1u) << r.text;
+                ASSERT_EQ(figure.size(), 1u) << r.text;
+                EXPECT_STREQ(caption[0].text, r.text);
+                const float cx = caption[0].font->mtxTransform.m[0][3];
+                const float cy = caption[0].font->mtxTransform.m[1][3];
+                const float fx = figure[0].font->mtxTransform.m[0][3];
+                const float fy = figure[0].font->mtxTransform.m[1][3];
+                EXPECT_FLOAT_EQ(cx, fx) << r.text << ": one column";
+                EXPECT_GT(cy, fy) << r.text << ": the caption above";
+                EXPECT_LT(cy - fy, 60.0f) << r.text << ": right above";
+            }
+            effect.destroy();
+        }
+    }
+}
+
 // Every message the dialogs show (the session end's card and password messages among them)
-// keeps its title and lines inside the window, in either language, on the dialog's own modules.
-// Three Japanese lines set their own glyph size in their markup ($p[17], $x[19]) and are wider
-// than the window at it; the dialog neither wraps nor cuts them yet. They are named here and
-// must still run over, so that the list goes once they fit.
-TEST_F(TextPlaces, EveryDialogMessageStaysInsideTheWindow)
+// keeps its title and lines inside the box its layout gives the dialog's text modules (and so
+// inside the window), in either language. Three Japanese lines set their own glyph size in their
+// markup ($p[17], $x[19]) and are wider than the window at it, three English ones reach into the
+// box's margin: the dialog breaks those six, and only those, onto a further line.
+TEST_F(TextPlaces, EveryDialogMessageStaysInsideItsBox)
 {
     const struct
     {
@@ -363,21 +403,31 @@ TEST_F(TextPlaces, EveryDialogMessageStaysInsideTheWindow)
         {"systemerr_eth0_linkdown", &rscDialogMessages::systemerr_eth0_linkdown},
         {"systemerr_unknown", &rscDialogMessages::systemerr_unknown},
     };
-    const std::set<std::string> tooWide = {"cannotupgrade (JP)", "adjourn_promote (JP)",
-                                           "adjourn_demote (JP)"};
+    const std::set<std::string> wrapped = {"cannotupgrade (JP)", "adjourn_promote (JP)",
+                                           "adjourn_demote (JP)", "discardreject (EN)",
+                                           "cardmsg_empty0 (EN)", "cannotupgrade (EN)"};
+    std::map<long, int32_t> boxWidth;
+    for (const auto& m : layoutgen::gameTextModules("Common_dialog_m"))
+        boxWidth[m.code] = m.width;
+    const auto lineFeeds = [](const char* text) {
+        return text ? std::count(text, text + std::strlen(text), '\n') : 0;
+    };
     cVeloManager::get()->createMessageDialog();
     cVeloMessageDialog* dialog = cVeloManager::get()->messageDialog;
     ASSERT_NE(dialog, nullptr);
-    int texts = 0;
+    int texts = 0, broken = 0;
     for (const bool japanese : {true, false}) {
         const Language language(japanese);
         for (const auto& m : messages) {
             const std::string name = std::string(m.name) + (japanese ? " (JP)" : " (EN)");
             SCOPED_TRACE(name);
-            bool inside = true;
             dialog->set(m.record());
             dialog->start();
             GameLayoutScope::frames(64);
+            const char* const* given = japanese ? m.record().japanese : m.record().english;
+            long feedsGiven = 0, feedsShown = 0;
+            for (int k = 0; k < 4; ++k)
+                feedsGiven += lineFeeds(given[k]);
             for (long code : {1L, 2L}) {
                 for (const Shown& shown : shownOf(dialog->dialog->getMom(code))) {
                     long h = 0, above = 0, before = 0;
@@ -386,24 +436,85 @@ TEST_F(TextPlaces, EveryDialogMessageStaysInsideTheWindow)
                     if (w == 0)
                         continue;
                     ++texts;
+                    feedsShown += lineFeeds(shown.text);
                     const float x = shown.font->mtxTransform.m[0][3];
                     const float y = shown.font->mtxTransform.m[1][3];
-                    const bool in = x + float(before) >= -kHALF_WIDTH &&
-                                    x + float(w) <= kHALF_WIDTH && y - float(h) >= -kHALF_HEIGHT &&
-                                    y - float(above) <= kHALF_HEIGHT;
-                    EXPECT_TRUE(in || tooWide.count(name))
-                        << "module " << code << " runs from x " << x << " to " << x + float(w);
-                    inside = inside && in;
+                    // Anchored at its top left: the box is the module's width from its place.
+                    EXPECT_GT(boxWidth[code], 0);
+                    EXPECT_LE(w, boxWidth[code]) << "module " << code << " runs from x " << x
+                                                 << " to " << x + float(w);
+                    EXPECT_TRUE(x + float(before) >= -kHALF_WIDTH && x + float(w) <= kHALF_WIDTH &&
+                                y - float(h) >= -kHALF_HEIGHT && y - float(above) <= kHALF_HEIGHT)
+                        << "module " << code << " leaves the window";
                 }
             }
-            EXPECT_TRUE(inside || tooWide.count(name));
-            EXPECT_FALSE(inside && tooWide.count(name)) << "fits now: no longer too wide";
+            const bool twoLines = feedsShown > feedsGiven;
+            EXPECT_EQ(twoLines, wrapped.count(name) != 0) << "broken onto a further line";
+            broken += twoLines ? 1 : 0;
             dialog->end();
             GameLayoutScope::frames(64);
         }
     }
+    EXPECT_EQ(broken, 6);
     cVeloManager::get()->disposeMessageDialog();
     EXPECT_GT(texts, 150) << "the titles and lines of both languages were measured";
+}
+
+// The dialog's line breaking, on the game's gothic at 16 points: texts that fit stay as they
+// are; a longer one is broken before the last character that fits, never inside an escape or a
+// two-byte character and never before a character that must not begin a line; the lines keep
+// every byte of the text.
+TEST_F(TextPlaces, WrappingBreaksOnlyWhereALineMayBreak)
+{
+    _sOlfFont font(0);
+    font.setAttribute(0x1, 16, 16, 0, 0, -1, 0, _sSerial::_sColor8::black);
+    const auto width = [&](const std::string& text) {
+        return measuredWidth(&font, text.c_str(), kVLM_ENCODING_SJIS);
+    };
+    const std::string a = "\x82\xA0";    // あ
+    const std::string stop = "\x81\x42"; // 。, which no line begins with
+    std::string five, eleven;
+    for (int i = 0; i < 5; ++i)
+        five += a;
+    for (int i = 0; i < 11; ++i)
+        eleven += a;
+    const long fiveWide = width(five);
+    ASSERT_GT(fiveWide, 0);
+    const struct
+    {
+        const char* name;
+        std::string text;
+        long room;
+        std::vector<std::string> lines; // empty: the text as it is
+    } cases[] = {
+        {"a text that fits", "Press START", 1000, {}},
+        {"eleven characters by fives", eleven, fiveWide, {five, five, a}},
+        {"markup stays whole and goes on", "$x[19]" + eleven + "$x", width("$x[19]" + five),
+         {"$x[19]" + five, five, a + "$x"}},
+        {"a stop takes the character before it down", five + stop + five, fiveWide,
+         {a + a + a + a, a + stop + a + a + a, a + a}},
+        {"a lone character wider than the room", a + a, 4, {a, a}},
+        {"a line feed of its own starts a line", a + a + "\n" + five + a, fiveWide,
+         {a + a, five, a}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string wrapped = wrapOlfText(&font, c.text.c_str(), c.room);
+        if (c.lines.empty()) {
+            EXPECT_EQ(wrapped, c.text);
+            continue;
+        }
+        std::vector<std::string> lines(1);
+        for (char ch : wrapped) {
+            if (ch == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += ch;
+        }
+        EXPECT_EQ(lines, c.lines);
+    }
+    EXPECT_EQ(wrapOlfText(&font, nullptr, 100), "");
+    EXPECT_EQ(wrapOlfText(nullptr, eleven.c_str(), 10), eleven) << "no font: as it is";
 }
 
 // The boot steps write their progress ("Initializing Model... 86 %", the network's lines) on
