@@ -82,7 +82,7 @@ struct LabelRow
 {
     const char* stem;
     uint32_t trunkFirst, trunkLast, branchId, leafId;
-    int32_t momlist;
+    const char* momlists; // "" for every list of the leaf
     int32_t code;
     const char* japanese;
     const char* english;
@@ -119,8 +119,8 @@ const TextRow kTEXTS[] = {
 };
 #undef GAME_TEXT
 #define GAME_TEXT(stem, index, text)
-#define GAME_LABEL(stem, first, last, branch, leaf, momlist, code, japanese, english) \
-    {#stem, first, last, branch, leaf, momlist, code, japanese, english},
+#define GAME_LABEL(stem, first, last, branch, leaf, momlists, code, japanese, english) \
+    {#stem, first, last, branch, leaf, momlists, code, japanese, english},
 const LabelRow kLABELS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
@@ -135,7 +135,7 @@ struct FlowRow
 };
 #define GAME_MOM(stem, first, last, branch, leaf, code, record, count) \
     {{#stem, first, last, branch, leaf, code, Record::record, count}, false},
-#define GAME_LABEL(stem, first, last, branch, leaf, momlist, code, japanese, english) \
+#define GAME_LABEL(stem, first, last, branch, leaf, momlists, code, japanese, english) \
     {{#stem, first, last, branch, leaf, code, Record::OLF_DRAW, 0}, true},
 const FlowRow kFLOW[] = {
 #include "tools/layoutgen/GameLayouts.def"
@@ -842,7 +842,7 @@ int32_t labelEntry(const LabelRow& label)
     return -1;
 }
 
-// A label's static text at its code's place: on its module list, or on every one for -1.
+// A label's static text at its code's place: on its module lists, or on every one.
 void addLabelLeaf(BranchDesc& branch, const LabelRow& label, const LeafRow& l,
                   const std::vector<uint32_t>& lists)
 {
@@ -852,8 +852,9 @@ void addLabelLeaf(BranchDesc& branch, const LabelRow& label, const LeafRow& l,
     MomDesc mom = paramMom(typeOf(Record::OLF_DRAW),
                            textRecord(place->glyph, place->anchor, labelEntry(label)));
     mom.controlId = label.code;
-    addPlacedText(branch, l, lists, *place, mom, [&label](uint32_t id) {
-        return label.momlist < 0 || uint32_t(label.momlist) == id;
+    const std::vector<uint32_t> shown = parseLists(label.momlists);
+    addPlacedText(branch, l, lists, *place, mom, [&shown](uint32_t id) {
+        return shown.empty() || std::find(shown.begin(), shown.end(), id) != shown.end();
     });
 }
 
@@ -1171,9 +1172,16 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
         if (!sameStem(l.stem, stem))
             continue;
         const TextPlace* place = textPlace(stem, l.code);
+        // One module a list it shows on, or one on every list.
+        std::vector<int32_t> pages;
+        for (uint32_t id : parseLists(l.momlists))
+            pages.push_back(int32_t(id));
+        if (pages.empty())
+            pages.push_back(-1);
         for (uint32_t trunk = l.trunkFirst; trunk <= l.trunkLast; ++trunk)
-            modules.push_back({trunk, l.code, typeOf(Record::OLF_DRAW), 1u,
-                               place ? place->width : 0, l.branchId, l.leafId, l.momlist});
+            for (int32_t page : pages)
+                modules.push_back({trunk, l.code, typeOf(Record::OLF_DRAW), 1u,
+                                   place ? place->width : 0, l.branchId, l.leafId, page});
     }
     return modules;
 }
