@@ -662,7 +662,19 @@ struct TextPlace
     int32_t code;
     uint32_t rows;
     int32_t x, y, glyph, pitch, width, anchor;
+    int32_t trunk = -1; // the code's on every trunk, unless the stem's trunks show together
 };
+
+// The stems whose trunks a screen shows side by side, so that one code on two trunks is two
+// texts with places of their own: the shop's guide (trunk 2) and help line (trunk 3). One code
+// on several trunks of any other stem is one text of alternative trunks (a dialog's kinds).
+const char* const kTRUNKS_TOGETHER[] = {"TUN000_common_basic_m"};
+
+bool trunksTogether(const char* stem)
+{
+    return std::any_of(std::begin(kTRUNKS_TOGETHER), std::end(kTRUNKS_TOGETHER),
+                       [stem](const char* s) { return sameStem(s, stem); });
+}
 
 constexpr int32_t kSMALLEST_GLYPH = 12;
 // The pitch of rows: the font's line (ascent and descent) is a third taller than its glyph
@@ -708,12 +720,14 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
             continue;
         const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
         const uint32_t rows = array ? std::max(1u, m.count) : 1u;
-        auto same = std::find_if(places.begin(), places.end(),
-                                 [&](const TextPlace& p) { return p.code == m.code; });
+        const int32_t trunk = trunksTogether(stem) ? int32_t(m.trunkFirst) : -1;
+        auto same = std::find_if(places.begin(), places.end(), [&](const TextPlace& p) {
+            return p.code == m.code && p.trunk == trunk;
+        });
         if (same != places.end())
             same->rows = std::max(same->rows, rows);
         else
-            places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
+            places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT, trunk});
     }
     const Region& r = region ? *region : regionOf(stem);
     const int32_t height = r.top - r.bottom, width = r.right - r.left;
@@ -774,10 +788,11 @@ const std::vector<TextPlace>& textPlaces(const char* stem)
     return flowed.emplace(stem, std::move(places)).first->second;
 }
 
-const TextPlace* textPlace(const char* stem, int32_t code)
+// The place of a code's text on a trunk (any trunk for -1).
+const TextPlace* textPlace(const char* stem, int32_t code, int32_t trunk = -1)
 {
     for (const TextPlace& p : textPlaces(stem))
-        if (p.code == code)
+        if (p.code == code && (p.trunk < 0 || trunk < 0 || p.trunk == trunk))
             return &p;
     return nullptr;
 }
@@ -812,7 +827,7 @@ void addPlacedText(BranchDesc& branch, const LeafRow& l, const std::vector<uint3
 void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
                  const std::vector<uint32_t>& lists)
 {
-    const TextPlace* place = textPlace(m.stem, m.code);
+    const TextPlace* place = textPlace(m.stem, m.code, int32_t(m.trunkFirst));
     if (!place)
         return;
     const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
@@ -1161,12 +1176,13 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
     for (const MomRow& m : kMOMS) {
         if (!sameStem(m.stem, stem) || !isText(m.record))
             continue;
-        const TextPlace* place = textPlace(stem, m.code);
         const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
-        for (uint32_t trunk = m.trunkFirst; trunk <= m.trunkLast; ++trunk)
+        for (uint32_t trunk = m.trunkFirst; trunk <= m.trunkLast; ++trunk) {
+            const TextPlace* place = textPlace(stem, m.code, int32_t(trunk));
             modules.push_back({trunk, m.code, typeOf(m.record), array ? std::max(1u, m.count) : 1u,
                                place ? place->width : 0, m.branchId, m.leafId,
                                pageOf(m) ? int32_t(pageOf(m)->momlistId) : -1});
+        }
     }
     for (const LabelRow& l : kLABELS) {
         if (!sameStem(l.stem, stem))
@@ -1184,6 +1200,11 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
                                    place ? place->width : 0, l.branchId, l.leafId, page});
     }
     return modules;
+}
+
+bool gameTrunksShowTogether(const char* stem)
+{
+    return game_tables::trunksTogether(stem);
 }
 
 std::vector<std::string> gameStems()

@@ -69,6 +69,8 @@ struct GameTextModule
     int32_t page;
 };
 std::vector<GameTextModule> gameTextModules(const char* stem);
+// Whether the stem's trunks show side by side: one code on two of them is two texts.
+bool gameTrunksShowTogether(const char* stem);
 
 // One written layout: its path stem (folder and name, without ".vld"), both images.
 struct GameLayoutFile

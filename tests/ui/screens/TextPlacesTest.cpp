@@ -201,8 +201,11 @@ void expectApart(const std::vector<Rect>& rects, bool sameLayout)
     for (size_t i = 0; i < rects.size(); ++i)
         for (size_t k = i + 1; k < rects.size(); ++k) {
             const Rect &a = rects[i], &b = rects[k];
+            // One code on two trunks is one text of alternative trunks, unless the layout's
+            // trunks show together.
             if (sameLayout && a.code == b.code &&
-                a.what.substr(0, a.what.find(" element")) != b.what.substr(0, b.what.find(" element")))
+                a.what.substr(0, a.what.find(" element")) != b.what.substr(0, b.what.find(" element")) &&
+                !layoutgen::gameTrunksShowTogether(a.what.substr(0, a.what.find(' ')).c_str()))
                 continue;
             if (sameLayout && !a.page.empty() && !b.page.empty() && a.page != b.page)
                 continue;
