@@ -71,6 +71,16 @@ struct MomRow
     int32_t code;
     Record record;
     uint32_t count;
+    int32_t line; // in the table: the texts of a stem flow in table order
+};
+struct LabelRow
+{
+    const char* stem;
+    uint32_t trunkFirst, trunkLast, branchId, leafId;
+    int32_t code;
+    const char* momlists;
+    const char* text;
+    int32_t line;
 };
 struct TextRow
 {
@@ -97,10 +107,18 @@ const LeafRow kLEAVES[] = {
 #undef GAME_MOM
 #define GAME_LEAF(stem, first, last, branch, leaf, lists)
 #define GAME_MOM(stem, first, last, branch, leaf, code, record, count) \
-    {#stem, first, last, branch, leaf, code, Record::record, count},
+    {#stem, first, last, branch, leaf, code, Record::record, count, __LINE__},
 const MomRow kMOMS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
+#undef GAME_MOM
+#define GAME_MOM(stem, first, last, branch, leaf, code, record, count)
+#define GAME_LABEL(stem, first, last, branch, leaf, code, lists, text) \
+    {#stem, first, last, branch, leaf, code, lists, text, __LINE__},
+const LabelRow kLABELS[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
+#undef GAME_LABEL
 #undef GAME_MOM
 #undef GAME_TEXT
 #define GAME_MOM(stem, first, last, branch, leaf, code, record, count)
@@ -198,12 +216,13 @@ int32_t cellSlot(const MomRow& row)
 
 // ---- Records ----
 
-ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4)
+ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4, int32_t staticText = -1)
 {
-    // 2046 and 2051: font slot (4), no static text (8), sort group (12), glyph size (16, 20),
-    // anchor (28); the rest 0 (no bold, slant, edge or shadow).
+    // 2046 and 2051: font slot (4), the text table's entry shown until the program sets a text
+    // (8; -1 none), sort group (12), glyph size (16, 20), anchor (28); the rest 0 (no bold,
+    // slant, edge or shadow).
     ParamBlock b;
-    b.u(0).u(0).s(-1).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
+    b.u(0).u(0).s(staticText).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
     for (int i = 0; i < 24; ++i)
         b.u(0);
     return b;
@@ -577,9 +596,11 @@ const Region kREGIONS[] = {
     {"CAR020_type_car_name_m", -385, 265, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
     {"CAR020_type_rivaltype_m", -385, 195, 385, 130, kGLYPH, kALIGN_TOP_LEFT},
     // The course selection: the course panel on the left, the record board on the right, the
-    // music panel above the guide.
+    // menus' rows under it, the music panel above the guide.
     {"TOU000_course_base_m", -385, 250, -5, -115, kGLYPH, kALIGN_TOP_LEFT},
     {"T020_course_record_m", 5, 250, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
+    // The route, weather and time menus' rows under the record board.
+    {"TOU000_menu_m", 5, 80, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
     {"TOU000_bgm_select_m", -385, -120, 385, -210, kGLYPH, kALIGN_TOP_LEFT},
     // The shop: the menu bar on the left, the item list beside it, the help line, the guide
     // and the detail panel below; the result panel over the middle.
@@ -617,7 +638,15 @@ struct TextPlace
     int32_t code;
     uint32_t rows;
     int32_t x, y, glyph, pitch, width, anchor;
+    bool label;
 };
+
+// A label's text is the table's, with descenders: a quarter glyph more below it keeps the
+// marks of the text under it clear of them.
+int32_t heightOf(const TextPlace& p, int32_t glyph, int32_t pitch)
+{
+    return int32_t(p.rows) * pitch + (p.label ? glyph / 4 : 0);
+}
 
 constexpr int32_t kSMALLEST_GLYPH = 12;
 // The pitch of rows: the font's line (ascent and descent) is a third taller than its glyph
@@ -634,18 +663,33 @@ constexpr int32_t kMIN_COLUMN_GLYPHS = 6;
 std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
                                  const Region* region = nullptr)
 {
-    std::vector<TextPlace> places;
+    // The module rows and the labels (never on a page) in table order: a code, its rows.
+    struct Entry
+    {
+        int32_t line, code;
+        uint32_t rows;
+        bool label;
+    };
+    std::vector<Entry> rowsInOrder;
     for (const MomRow& m : kMOMS) {
         if (!sameStem(m.stem, stem) || !isText(m.record) || pageOf(m) != page)
             continue;
         const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
-        const uint32_t rows = array ? std::max(1u, m.count) : 1u;
+        rowsInOrder.push_back({m.line, m.code, array ? std::max(1u, m.count) : 1u, false});
+    }
+    for (const LabelRow& l : kLABELS)
+        if (!page && sameStem(l.stem, stem))
+            rowsInOrder.push_back({l.line, l.code, 1u, true});
+    std::stable_sort(rowsInOrder.begin(), rowsInOrder.end(),
+                     [](const Entry& a, const Entry& b) { return a.line < b.line; });
+    std::vector<TextPlace> places;
+    for (const Entry& e : rowsInOrder) {
         auto same = std::find_if(places.begin(), places.end(),
-                                 [&](const TextPlace& p) { return p.code == m.code; });
+                                 [&](const TextPlace& p) { return p.code == e.code; });
         if (same != places.end())
-            same->rows = std::max(same->rows, rows);
+            same->rows = std::max(same->rows, e.rows);
         else
-            places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT});
+            places.push_back({e.code, e.rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT, e.label});
     }
     const Region& r = region ? *region : regionOf(stem);
     const int32_t height = r.top - r.bottom, width = r.right - r.left;
@@ -654,7 +698,7 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
         int32_t column = 0, used = 0;
         bool tall = false;
         for (TextPlace& p : places) {
-            const int32_t h = int32_t(p.rows) * pitch;
+            const int32_t h = heightOf(p, glyph, pitch);
             tall = tall || h > height;
             if (used > 0 && used + h > height) {
                 ++column;
@@ -694,7 +738,7 @@ const std::vector<TextPlace>& textPlaces(const char* stem)
     std::vector<TextPlace> places = flowTexts(stem, nullptr);
     int32_t below = regionOf(stem).top;
     for (const TextPlace& p : places)
-        below = std::min(below, p.y - int32_t(p.rows) * p.pitch);
+        below = std::min(below, p.y - heightOf(p, p.glyph, p.pitch));
     for (const PageRow& page : kPAGES) {
         if (!sameStem(page.stem, stem))
             continue;
@@ -751,6 +795,79 @@ void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
     branch.leaves.push_back(leaf);
 }
 
+// The labels' entries of a stem's text table: after its GAME_TEXT entries, one per text.
+uint32_t labelTextBase(const char* stem)
+{
+    uint32_t base = 1;
+    for (const TextRow& t : kTEXTS)
+        if (sameStem(t.stem, stem))
+            base = std::max(base, t.index + 1);
+    return base;
+}
+
+std::vector<std::string> labelTexts(const char* stem)
+{
+    std::vector<std::string> texts;
+    for (const LabelRow& l : kLABELS)
+        if (sameStem(l.stem, stem) && std::find(texts.begin(), texts.end(), l.text) == texts.end())
+            texts.push_back(l.text);
+    return texts;
+}
+
+int32_t labelTextIndex(const char* stem, const char* text)
+{
+    const std::vector<std::string> texts = labelTexts(stem);
+    return int32_t(labelTextBase(stem)) +
+           int32_t(std::find(texts.begin(), texts.end(), text) - texts.begin());
+}
+
+// The label of a code on one module list of a leaf, or null.
+const LabelRow* labelOn(const char* stem, uint32_t trunk, const LeafRow& l, int32_t code,
+                        uint32_t list)
+{
+    for (const LabelRow& label : kLABELS) {
+        if (!sameStem(label.stem, stem) || label.code != code || trunk < label.trunkFirst ||
+            trunk > label.trunkLast || label.branchId != l.branchId || label.leafId != l.leafId)
+            continue;
+        const std::vector<uint32_t> ids = parseLists(label.momlists);
+        if (std::find(ids.begin(), ids.end(), list) != ids.end())
+            return &label;
+    }
+    return nullptr;
+}
+
+// The labels of one code on a leaf of their own with the leaf row's id: on each module list
+// that shows one its place, then a text module showing it; the other lists empty.
+void addLabelLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+                  int32_t code, const std::vector<uint32_t>& lists)
+{
+    const TextPlace* place = textPlace(stem, code);
+    if (!place)
+        return;
+    LeafDesc leaf;
+    leaf.kind = kKIND_TEXT;
+    leaf.leafId = int32_t(l.leafId);
+    leaf.nearMin = 1.0f;
+    leaf.lists[0] = {int32_t(kSLOT_TABLE)};
+    for (uint32_t id : lists) {
+        MomListDesc list;
+        list.listId = int32_t(id);
+        if (const LabelRow* label = labelOn(stem, trunk, l, code, id)) {
+            MomDesc at = paramMom(typeOf(Record::POSITION),
+                                  ParamBlock().f(float(place->x)).f(float(place->y)).f(0));
+            at.controlId = -1;
+            list.moms.push_back(at);
+            MomDesc mom = paramMom(typeOf(Record::OLF_DRAW),
+                                   textRecord(place->glyph, place->anchor,
+                                              labelTextIndex(stem, label->text)));
+            mom.controlId = code;
+            list.moms.push_back(mom);
+        }
+        leaf.momLists.push_back(list);
+    }
+    branch.leaves.push_back(leaf);
+}
+
 TextTableDesc textTableOf(const char* stem)
 {
     TextTableDesc desc;
@@ -760,6 +877,9 @@ TextTableDesc textTableOf(const char* stem)
         if (sameStem(t.stem, stem))
             texts[t.index] = t.text;
     }
+    for (const LabelRow& l : kLABELS)
+        if (sameStem(l.stem, stem))
+            texts[uint32_t(labelTextIndex(stem, l.text))] = l.text;
     const uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
     for (uint32_t i = 0; i < count; ++i) {
         const auto found = texts.find(i);
@@ -915,6 +1035,15 @@ VldDesc vldOf(const char* stem)
                 if (sameStem(m.stem, stem) && trunk >= m.trunkFirst && trunk <= m.trunkLast
                     && m.branchId == l.branchId && m.leafId == l.leafId && isText(m.record))
                     addTextLeaf(branch, m, l, lists);
+            std::vector<int32_t> labelCodes;
+            for (const LabelRow& label : kLABELS)
+                if (sameStem(label.stem, stem) && trunk >= label.trunkFirst &&
+                    trunk <= label.trunkLast && label.branchId == l.branchId &&
+                    label.leafId == l.leafId &&
+                    std::find(labelCodes.begin(), labelCodes.end(), label.code) == labelCodes.end())
+                    labelCodes.push_back(label.code);
+            for (int32_t code : labelCodes)
+                addLabelLeaf(branch, stem, trunk, l, code, lists);
             addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE, ownLeaf);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
@@ -1051,6 +1180,16 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
             modules.push_back({trunk, m.code, typeOf(m.record), array ? std::max(1u, m.count) : 1u,
                                place ? place->width : 0, m.branchId, m.leafId,
                                pageOf(m) ? int32_t(pageOf(m)->momlistId) : -1});
+    }
+    for (const LabelRow& l : kLABELS) {
+        if (!sameStem(l.stem, stem))
+            continue;
+        const TextPlace* place = textPlace(stem, l.code);
+        for (uint32_t trunk = l.trunkFirst; trunk <= l.trunkLast; ++trunk)
+            for (uint32_t list : parseLists(l.momlists))
+                modules.push_back({trunk, l.code, typeOf(Record::OLF_DRAW), 1u,
+                                   place ? place->width : 0, l.branchId, l.leafId,
+                                   int32_t(list)});
     }
     return modules;
 }
