@@ -84,9 +84,10 @@ std::vector<Shown> shownOf(cVeloEffect& effect, long code)
     return shown;
 }
 
-// The boxes apart, each with ink of its own, and no ink of the texts outside them: `added` is
-// the ink the texts brought, against a frame without them.
-void expectApartAndInked(const std::vector<Box>& boxes, const std::vector<bool>& added)
+// The boxes apart, each with ink of its own, and no ink of the texts outside them: the ink of
+// the frame `shown` that the frame without the texts, `bare`, does not have.
+void expectApartAndInked(const std::vector<Box>& boxes, const std::vector<bool>& shown,
+                         const std::vector<bool>& bare)
 {
     const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
     for (size_t a = 0; a < boxes.size(); ++a)
@@ -96,7 +97,8 @@ void expectApartAndInked(const std::vector<Box>& boxes, const std::vector<bool>&
     int outside = 0;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (!added[size_t(y) * size_t(w) + size_t(x)])
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (!shown[i] || bare[i])
                 continue;
             bool found = false;
             for (size_t b = 0; b < boxes.size(); ++b)
@@ -119,7 +121,6 @@ using resulttexts::Shown;
 
 TEST_F(ResultTextsFrame, EachResultTextIsDrawnInsideItsOwnRectangle)
 {
-    const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
     // Time attack's result and rank-in; the modes' result (story, versus, online).
     for (const char* stem : {"T050_result_m", "T100_rank_up_m", "Mode_result_m"}) {
         SCOPED_TRACE(stem);
@@ -144,44 +145,13 @@ TEST_F(ResultTextsFrame, EachResultTextIsDrawnInsideItsOwnRectangle)
 
         std::vector<Box> boxes;
         for (const auto& m : texts) {
-            auto* mom = dynamic_cast<_vlmOlfDraw*>(effect.getMom(m.code));
-            ASSERT_NE(mom, nullptr) << m.code;
-            long tw = 0, th = 0, top = 0, left = 0;
-            _sOlfFont::_nEncodingID = mom->encoding;
-            mom->font->getBoundingInfoByString(mom->text, tw, th, top, left);
-            ASSERT_GT(tw, 0) << m.code;
-            // The screen plane (x right, y up, origin at the centre) one to one on the window.
-            const int x = w / 2 + int(mom->font->mtxTransform.m[0][3]);
-            const int y = h / 2 - int(mom->font->mtxTransform.m[1][3]);
-            // The box hangs from the text's place; marks above the line (a quote, an accent)
-            // reach the measured top's distance over it.
-            boxes.push_back({x + int(std::min(0L, left)) - 1, y + int(std::min(0L, top)) - 1,
-                             x + int(tw) + 1, y + int(th) + 1, "code " + std::to_string(m.code)});
+            const std::vector<Shown> objects = resulttexts::shownOf(effect, m.code);
+            ASSERT_EQ(objects.size(), 1u) << m.code;
+            EXPECT_EQ(objects[0].text, "1'23\"456") << m.code;
+            boxes.push_back(objects[0].box);
         }
-        for (size_t a = 0; a < boxes.size(); ++a)
-            for (size_t b = a + 1; b < boxes.size(); ++b)
-                EXPECT_FALSE(resulttexts::meet(boxes[a], boxes[b]))
-                    << boxes[a].what << " meets " << boxes[b].what;
-
         // The ink the texts added: some in every box, none outside them.
-        std::vector<int> inBox(boxes.size(), 0);
-        int outside = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const size_t i = size_t(y) * size_t(w) + size_t(x);
-                if (!shown[i] || bare[i])
-                    continue;
-                bool found = false;
-                for (size_t b = 0; b < boxes.size(); ++b)
-                    if (resulttexts::inside(boxes[b], x, y)) {
-                        ++inBox[b];
-                        found = true;
-                    }
-                outside += !found;
-            }
-        for (size_t b = 0; b < boxes.size(); ++b)
-            EXPECT_GT(inBox[b], 40) << boxes[b].what << " draws its time in its rectangle";
-        EXPECT_EQ(outside, 0) << "text ink outside every text's rectangle";
+        resulttexts::expectApartAndInked(boxes, shown, bare);
         effect.destroy();
     }
 }
@@ -282,10 +252,7 @@ TEST_F(ResultTextsFrame, EachTimeAttackScreenShowsItsTextsApart)
                 EXPECT_EQ(effect.getMom(m.code), nullptr) << "code " << m.code << " not on list "
                                                           << s.momlist;
 
-        std::vector<bool> added(shown.size());
-        for (size_t i = 0; i < shown.size(); ++i)
-            added[i] = shown[i] && !bare[i];
-        resulttexts::expectApartAndInked(boxes, added);
+        resulttexts::expectApartAndInked(boxes, shown, bare);
         effect.destroy();
     }
 }
