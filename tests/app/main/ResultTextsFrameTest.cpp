@@ -207,8 +207,8 @@ TEST_F(ResultTextsFrame, EachTimeAttackScreenShowsItsTextsApart)
         {"course panel", "TOU000_course_base_m", 0, 0, {}, {},
          {{4, 32 + 1, "TERVO"}, {6, 8 + 1, "COURSE 2"}}},
         {"direction menu", "TOU000_menu_m", 1, 0, {{101, "FORWARD"}, {102, "REVERSE"}}, {}, {}},
-        {"weather menu", "TOU000_menu_m", 2, 0, {{103, "DRY"}, {104, "RAIN"}}, {}, {}},
-        {"time menu", "TOU000_menu_m", 3, 0, {{105, "DAY"}, {106, "NIGHT"}}, {}, {}},
+        {"weather menu", "TOU000_menu_m", 2, 0, {{101, "DRY"}, {102, "RAIN"}}, {}, {}},
+        {"time menu", "TOU000_menu_m", 3, 0, {{101, "DAY"}, {102, "NIGHT"}}, {}, {}},
     };
     for (const auto& s : screens) {
         SCOPED_TRACE(s.screen);
