@@ -6,6 +6,7 @@ its channels is at least BRIGHT: text then tells from a dark background drawn be
 
     python3 scripts/check_shot.py FILE.png [MIN_LIT [BRIGHT]]
     python3 scripts/check_shot.py --world FILE.png
+    python3 scripts/check_shot.py --texts FILE.png [LEAST]
 
 With --world the file is a race screenshot of the game's window (the HUD's modules along the top
 and in the left column) and must show the 3D world, not only the HUD: of the world area (right of
@@ -13,6 +14,12 @@ the HUD's column, below its top row) at least 60% lit (a channel at least 32); a
 centre, in front of the car, at least 60% asphalt grey (channels within 24 of each other, their
 mean 60 to 200); above the horizon (the upper band of the world area) at least 60% lit. Each
 region is a fraction of the image, so any window size serves. A black world fails all three.
+
+With --texts the game's list of the texts the shot's frame drew (FILE.png.texts, written beside
+every shot of a play script: each text's box in the window's pixels) is checked against the
+picture: at least LEAST texts (1 by default), each inside the window, each box holding the
+text's ink (pixels that stand out from the box's commonest colour), no two boxes of different
+texts on top of each other. An empty, piled or cut-off screen fails.
 
 Reads 8-bit grey, RGB, grey with alpha and RGBA images without interlace, every filter type; the
 alpha channel is ignored. Prints the size and the count of lit pixels.
@@ -129,10 +136,98 @@ def check_world(path):
     return 1 if failed else 0
 
 
+# A text shows when at least this share of its box, and this many pixels, stand out from the
+# box's commonest colour by INK_STEP in a channel; two texts pile when their boxes share this
+# much of the smaller one; a box may stand this many pixels off the window (the glyphs' quads
+# carry a pixel of border each side).
+INK_SHARE = 0.02
+INK_MIN = 6
+INK_STEP = 48
+PILE_SHARE = 0.3
+OFF_WINDOW = 3
+# A text fainter than this (a fade, a blink's off phase) is not looked for.
+SHOWN_ALPHA = 128
+
+
+def read_texts(path):
+    """The texts a shot's frame drew, from FILE.png.texts (the game writes it beside each shot):
+    (left, top, right, bottom, text) in the window's pixels, the blank and faint ones left out."""
+    texts = []
+    with open(path + ".texts", encoding="utf-8", errors="replace") as f:
+        for line in f:
+            if line.startswith("#"):
+                continue
+            fields = line.rstrip("\n").split(" ", 5)
+            if len(fields) < 5:
+                raise ValueError(f"a line of {path}.texts has {len(fields)} fields")
+            left, top, right, bottom, alpha = (int(v) for v in fields[:5])
+            text = fields[5] if len(fields) == 6 else ""
+            if alpha >= SHOWN_ALPHA and text.strip():
+                texts.append((left, top, right, bottom, text))
+    return texts
+
+
+def text_faults(width, height, rows, bpp, colours, texts):
+    """What is wrong with the texts of one frame: a box off the window, a box without ink, two
+    boxes on top of each other."""
+    faults = []
+    for left, top, right, bottom, text in texts:
+        if (left < -OFF_WINDOW or top < -OFF_WINDOW or right > width + OFF_WINDOW
+                or bottom > height + OFF_WINDOW):
+            faults.append(f"\"{text}\" [{left}, {top} .. {right}, {bottom}] runs off the window")
+        x0, y0 = max(0, left), max(0, top)
+        x1, y1 = min(width, right), min(height, bottom)
+        if x1 <= x0 or y1 <= y0:
+            continue
+        counts = {}
+        pixels = []
+        for y in range(y0, y1):
+            line = rows[y]
+            for x in range(x0, x1):
+                pixel = tuple(line[x * bpp:x * bpp + colours])
+                pixels.append(pixel)
+                key = tuple(c >> 4 for c in pixel)
+                counts[key] = counts.get(key, 0) + 1
+        common = max(counts, key=counts.get)
+        base = tuple((c << 4) + 8 for c in common)
+        ink = sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, base)) >= INK_STEP)
+        if ink < INK_MIN or ink < INK_SHARE * len(pixels):
+            faults.append(f"\"{text}\" [{left}, {top} .. {right}, {bottom}] is not drawn there "
+                          f"({ink} of {len(pixels)} pixels stand out)")
+    for i, a in enumerate(texts):
+        for b in texts[i + 1:]:
+            if a[4] == b[4]:
+                continue
+            w = min(a[2], b[2]) - max(a[0], b[0])
+            h = min(a[3], b[3]) - max(a[1], b[1])
+            smaller = min((a[2] - a[0]) * (a[3] - a[1]), (b[2] - b[0]) * (b[3] - b[1]))
+            if w > 0 and h > 0 and smaller > 0 and w * h > PILE_SHARE * smaller:
+                faults.append(f"\"{a[4]}\" and \"{b[4]}\" lie on top of each other")
+    return faults
+
+
+def check_texts(path, least):
+    try:
+        width, height, rows, bpp, colours = decode(path)
+        texts = read_texts(path)
+    except (OSError, ValueError, zlib.error) as e:
+        print(f"check_shot: {path}: {e}", file=sys.stderr)
+        return 1
+    faults = text_faults(width, height, rows, bpp, colours, texts)
+    if len(texts) < least:
+        faults.append(f"{len(texts)} texts drawn, at least {least} expected")
+    print(f"{path}: {width}x{height}, {len(texts)} texts, {len(faults)} faults")
+    for fault in faults:
+        print(f"check_shot: {path}: {fault}", file=sys.stderr)
+    return 1 if faults else 0
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--world":
         return check_world(sys.argv[2])
-    if len(sys.argv) not in (2, 3, 4) or sys.argv[1] == "--world":
+    if len(sys.argv) in (3, 4) and sys.argv[1] == "--texts":
+        return check_texts(sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 1)
+    if len(sys.argv) not in (2, 3, 4) or sys.argv[1] in ("--world", "--texts"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     path = sys.argv[1]

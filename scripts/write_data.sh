@@ -22,7 +22,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$tools/coursegen/coursegen" --objects data
 scenes() {
   "$tools/scenegen/scenegen" --renderer .
-  # The car tools' fixture cars of the full set, and the team sticker the car viewer reads.
+  # The game's cars (a folder per maker, the others linked to it; the car tools' fixture cars
+  # each their own), and the team sticker the car viewer reads.
   "$tools/scenegen/scenegen" --cars .
   # The layout manager's and the shared screens' own layouts, then the loading screen's
   # pictures beside them; the developer's model test models.

@@ -150,7 +150,26 @@ _sOlfFontCache::GlyphItem* requestOlfGlyph(_sOlfFontCache* cache, const OlfParse
                            _sSerial::_sColor8(cmd.edgeColor), true);
 }
 
+// The put record: on between beginPutRecord and endPutRecord. Puts run on the drawing thread
+// only, as do the record's calls.
+bool g_putRecordOn = false;
+std::vector<_sOlfFont::PutRecord> g_putRecord;
+
 } // namespace
+
+void _sOlfFont::beginPutRecord()
+{
+    g_putRecord.clear();
+    g_putRecordOn = true;
+}
+
+std::vector<_sOlfFont::PutRecord> _sOlfFont::endPutRecord()
+{
+    g_putRecordOn = false;
+    std::vector<PutRecord> taken;
+    taken.swap(g_putRecord);
+    return taken;
+}
 
 int _sOlfFont::putByWideString(const unsigned short* text)
 {
@@ -281,6 +300,42 @@ int _sOlfFont::putWide(const uint16_t* text, uint32_t options)
         }
     }
 
+    if (g_putRecordOn && n > 0 && g_putRecord.size() < kPUT_RECORD_MAX) {
+        PutRecord r;
+        r.twoD = m->lMatrixMode == _sOlfFontManager::MATRIX_2D;
+        float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+        for (const auto& entry : putCmdMap) {
+            const PutCmd& c = *entry.second;
+            // The quad's top left as the draw places it: a glyph's bitmap offset, less its
+            // border.
+            float qx = c.fX, qy = c.fY;
+            if (c.pGlyph) {
+                const olfquads::Offset offset = olfquads::glyphOffset(*c.pGlyph, bVertical);
+                qx += float(offset.x) - 2.0f;
+                qy += float(offset.y) - 2.0f;
+            }
+            left = std::min(left, qx);
+            top = std::min(top, qy);
+            right = std::max(right, qx + c.fW);
+            bottom = std::max(bottom, qy + c.fH);
+            for (const auto& corner : c.aColor)
+                r.alpha = std::min<uint8_t>(r.alpha, uint8_t(corner.color >> 24));
+        }
+        // The quads' rule: the 3D one turns the text's y (down) up.
+        const float sign = r.twoD ? 1.0f : -1.0f;
+        r.minX = r.minY = 1e30f;
+        r.maxX = r.maxY = -1e30f;
+        for (const float cx : {left, right})
+            for (const float cy : {top, bottom}) {
+                const _sSerial::_sVector3d p = mtxTransform.transformPoint({cx, sign * cy, 0.0f});
+                r.minX = std::min(r.minX, p.x);
+                r.maxX = std::max(r.maxX, p.x);
+                r.minY = std::min(r.minY, p.y);
+                r.maxY = std::max(r.maxY, p.y);
+            }
+        r.text.assign(reinterpret_cast<const char16_t*>(text), length);
+        g_putRecord.push_back(std::move(r));
+    }
     if (m->lMatrixMode == _sOlfFontManager::MATRIX_2D)
         registerDrawCommandList2D();
     else

@@ -29,6 +29,8 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace _sFontDef {
 struct Variant;
@@ -141,6 +143,25 @@ public:
     // Encoding of byte strings, shared by all objects: 0 UTF-8, 1 Shift-JIS, 2 EUC-JP; other
     // values convert nothing.
     static int _nEncodingID;
+
+    // A text put while the put record is on: the bounds of its glyphs' quads after the matrix
+    // (the plane the manager draws in: by the 2D rule y runs down, by the 3D rule up), which
+    // rule, the least alpha of its corner colours and the text as put. The script player's
+    // shots record the texts of the frame they save, so that a test can check each drew where
+    // it stands.
+    struct PutRecord
+    {
+        float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+        bool twoD = true;
+        uint8_t alpha = 0xFF;
+        std::u16string text;
+    };
+    // Starts a record (any older one is dropped); the puts from now on are kept, at most
+    // kPUT_RECORD_MAX of them.
+    static void beginPutRecord();
+    // Ends the record and hands its puts over.
+    static std::vector<PutRecord> endPutRecord();
+    static constexpr size_t kPUT_RECORD_MAX = 4096;
 
     explicit _sOlfFont(unsigned short slot);
     virtual ~_sOlfFont();

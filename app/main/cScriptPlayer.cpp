@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -21,6 +22,7 @@
 #include "cabinet/cUi.h"
 #include "car/ScriptedDriver.h"
 #include "player/cGameSession.h"
+#include "text/sOlfFont.h"
 #include "cabinet/sInterfaceJvsManager.h"
 #include "engine/system/sSystem.h"
 #include "platform/baseboard/JvsSimBoard.h"
@@ -388,6 +390,7 @@ int32_t cScriptPlayer::step(Controls& controls)
         if (now == startedAt && framesLeft != -1) {
             framesLeft = -1;
             finished = false;
+            controls.recordTexts();
             break;
         }
         shotLine = s.line;
@@ -646,6 +649,72 @@ bool cScriptControls::sendCardLine(const std::string& line, std::string* error)
     return true;
 }
 
+void cScriptControls::recordTexts()
+{
+    _sOlfFont::beginPutRecord();
+}
+
+namespace {
+
+void appendUtf8(std::string& out, char16_t unit)
+{
+    if (unit < 0x80) {
+        out += unit == '\n' || unit == '\r' || unit == '\t' ? ' ' : char(unit);
+    } else if (unit < 0x800) {
+        out += char(0xC0 | (unit >> 6));
+        out += char(0x80 | (unit & 0x3F));
+    } else {
+        // A surrogate half stands as it is: the texts are checked by place, not read.
+        out += char(0xE0 | (unit >> 12));
+        out += char(0x80 | ((unit >> 6) & 0x3F));
+        out += char(0x80 | (unit & 0x3F));
+    }
+}
+
+// PATH.texts: the texts of the frame in the window's pixels (x right, y down from the top
+// left), one a line: "left top right bottom alpha text". The layouts draw by the 3D rule in a
+// plane of the window's size with its origin at the centre and y up; the 2D rule's plane is the
+// window's own.
+bool writeTexts(const std::string& path, const std::vector<_sOlfFont::PutRecord>& texts,
+                uint32_t width, uint32_t height, std::string* error)
+{
+    std::string body = "# left top right bottom alpha text\n";
+    char line[96];
+    for (const _sOlfFont::PutRecord& r : texts) {
+        float left = r.minX, right = r.maxX, top = r.minY, bottom = r.maxY;
+        if (!r.twoD) {
+            left += float(width) * 0.5f;
+            right += float(width) * 0.5f;
+            top = float(height) * 0.5f - r.maxY;
+            bottom = float(height) * 0.5f - r.minY;
+        }
+        std::snprintf(line, sizeof line, "%.0f %.0f %.0f %.0f %u ", double(left), double(top),
+                      double(right), double(bottom), unsigned(r.alpha));
+        body += line;
+        for (const char16_t unit : r.text)
+            appendUtf8(body, unit);
+        body += '\n';
+    }
+    const std::string file = path + ".texts";
+    const std::string temporary = file + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << body;
+        if (!out.flush()) {
+            *error = "the texts of the shot could not be written: " + temporary;
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0) {
+        *error = "the texts of the shot could not be written: " + file;
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool cScriptControls::saveShot(const std::string& path, std::string* error)
 {
     const uint32_t width = _sSystem::ulWindowSizeX;
@@ -674,6 +743,13 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
+    // The shot's folders are made by the picture's write, which has not run yet.
+    std::error_code made;
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        std::filesystem::create_directories(path.substr(0, slash), made);
+    if (!writeTexts(path, _sOlfFont::endPutRecord(), width, height, error))
+        return false;
     size_t lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
         lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;

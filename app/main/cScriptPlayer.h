@@ -99,6 +99,9 @@ public:
         virtual bool insertCoins(int32_t count) = 0;
         virtual bool sendCardLine(const std::string& line, std::string* error) = 0;
         virtual bool saveShot(const std::string& path, std::string* error) = 0;
+        // Called the frame before a shot's: the texts put from now until the shot are those its
+        // picture shows.
+        virtual void recordTexts() {}
         // False, once, with the reason, when a shot saveShot took has failed to be written (the
         // program's controls write in the background); waits for the write only when `wait`.
         virtual bool shotsWritten(std::string* error, bool wait);
@@ -169,7 +172,9 @@ public:
     bool sendCardLine(const std::string& line, std::string* error) override;
     // Reads the window back in the frame and writes the picture in the background: on a loaded
     // machine a write took most of a second, a frame the network peer waits on.
+    // Beside the picture, PATH.texts: a line for each text the frame drew (see writeTexts).
     bool saveShot(const std::string& path, std::string* error) override;
+    void recordTexts() override;
     bool shotsWritten(std::string* error, bool wait) override;
     // The session's race's player car, by the scripted driver.
     int32_t drive(int32_t* gasOut, int32_t* brakeOut, int32_t* wheelOut) override;

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "carmodel/model/cCarModel.h"
+#include "core/nuvoset/HostFile.h"
 #include "core/nuvoset/Platform.h"
 #include "engine/system/sSystem.h"
 #include "player/database/cCarDB.h"
@@ -37,19 +40,52 @@ cCarSpec defaultSpecOf(uint16_t carId)
 cCarModelCacher::Clock cCarModelCacher::s_pClock = cacherClock;
 uint32_t cCarModelCacher::s_ulLoadLimitMs = cCarModelCacher::kDEFAULT_LOAD_LIMIT_MS;
 
+namespace {
+
+// What the cars kept so far build: their folders, and the colour files (one folder for every
+// car, below the car root) they paint.
+struct Cached
+{
+    std::vector<std::string> folders;
+    std::set<std::string> stems;
+};
+
+// True when an earlier car builds the same folder (look-alike cars share one through links) and
+// the cars kept so far paint every colour file of this one: building it again would load and
+// draw nothing new, at about a second a car under a software renderer. Otherwise the car is
+// kept and what it builds noted.
+bool coveredByEarlier(Cached& cached, const cCarData& car)
+{
+    const std::string folder = std::string(cCarModel::s_szResourceBasePath) + "/" + car.prefix;
+    bool covered = false;
+    for (const std::string& earlier : cached.folders)
+        covered = covered || nuvo::HostFile::sameFile(earlier.c_str(), folder.c_str());
+    for (const cCarColor& colour : car.colors)
+        covered = covered && cached.stems.count(colour.materialStem) != 0;
+    if (covered)
+        return true;
+    cached.folders.push_back(folder);
+    for (const cCarColor& colour : car.colors)
+        cached.stems.insert(colour.materialStem);
+    return false;
+}
+
+} // namespace
+
 void cCarModelCacher::initialize()
 {
     pendingCarIds.clear();
     totalWork = 0;
     doneWork = 0;
     if (const cCarDB* db = cCarDB::_pInstance) {
+        Cached cached;
         // Ids hold the maker and the car in a byte each: what lies beyond has no id.
         const size_t makers = std::min<size_t>(db->makers.size(), cCarDB::kMAX_MAKERS);
         for (size_t i = 0; i < makers; ++i) {
             const std::vector<cCarData>& cars = db->makers[i].cars;
             const size_t count = std::min<size_t>(cars.size(), cCarDB::kMAX_CARS);
             for (size_t j = 0; j < count; ++j) {
-                if (cars[j].isDisabled())
+                if (cars[j].isDisabled() || coveredByEarlier(cached, cars[j]))
                     continue;
                 pendingCarIds.insert(uint16_t(i << 8 | j));
                 totalWork += uint32_t(cars[j].colors.size()) + 1;

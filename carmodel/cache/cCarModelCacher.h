@@ -10,6 +10,10 @@
 //     each frame: cacher->update(); show getCompletedRate();   until isCompleted()
 //     cacher->destroy(); delete it; clear _pInstance
 //
+// A car whose folder is an earlier car's (the data links look-alike cars to one folder) and whose
+// colour files (shared by all cars) the cars before it paint is left out: it would load and draw
+// nothing new.
+//
 // Work units: per car 1 when it starts and 1 per colour once that colour (for colour 0 the whole
 // build) has been painted; together totalWork. A car whose storage is still incomplete
 // s_ulLoadLimitMs after it started is dropped (logged) with its remaining units counted as

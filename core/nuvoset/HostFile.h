@@ -56,6 +56,9 @@ public:
 
     // True when the path names something the process can open for reading.
     static bool exists(const char* path);
+    // True when both paths name one file or folder of the host (a link and what it points to,
+    // two spellings of one path); false when either cannot be looked up.
+    static bool sameFile(const char* a, const char* b);
     // Gives a file a new name in one step, replacing a file of that name: a reader finds the old
     // file or the new one, never neither and never a mixture.
     static Result rename(const char* from, const char* to);

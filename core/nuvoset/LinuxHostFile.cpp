@@ -186,6 +186,15 @@ bool HostFile::exists(const char* path)
     return probe.open(path, MODE_READ) == RESULT_OK;
 }
 
+bool HostFile::sameFile(const char* a, const char* b)
+{
+    if (!a || a[0] == '\0' || !b || b[0] == '\0')
+        return false;
+    struct stat first, second;
+    return ::stat(a, &first) == 0 && ::stat(b, &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
 HostFile::Result HostFile::rename(const char* from, const char* to)
 {
     if (!from || from[0] == '\0' || !to || to[0] == '\0')

@@ -148,6 +148,10 @@ void seqRivalTalk::startMusic()
 void seqRivalTalk::tickDemo()
 {
     step = nextStep;
+    // The sequence's state follows the step, so that a watcher (a play script) sees the talk
+    // load (3) and play (4).
+    if (state != step)
+        changeState(step);
     switch (step) {
     case 0:
     case 1:

@@ -112,6 +112,18 @@ done
 [ -n "$window" ] || fail "xdotool does not find the window"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 
+# frames_past FRAME: waits until the game has logged FRAME plus two log steps, so that at least
+# one whole frame ran since FRAME was read (the log's count trails the frame being run).
+frames_past() {
+  past=$(($1 + 2 * frame_log))
+  while short_of "$past"; do
+    sleep 0.05
+  done
+}
+
+# settle OUT COUNT WHAT: shoots OUT until COUNT shots, each a whole frame after the last, are the
+# same: on a loaded machine two shots in a row may both show the same old frame while the next
+# is still being drawn.
 settle() {
   rm -f prev.png
   [ -f "$1" ] && cp "$1" prev.png
@@ -123,6 +135,7 @@ settle() {
     [ $count -ge "$2" ] && same prev.png "$1" && return
     short_of "$end" || fail "$3: the screen does not hold still"
     cp "$1" prev.png
+    frames_past "$(frames)"
   done
 }
 
@@ -151,6 +164,7 @@ hold() {
   done
   shots=0
   ok=1
+  from=$(frames)
   end=$(after "$seconds")
   while :; do
     shot "$out"
@@ -162,6 +176,9 @@ hold() {
     fi
     short_of "$end" || break
   done
+  # The game reads the keys' state once a frame: a key let go before a frame saw it held was
+  # never pressed, whatever the screen did meanwhile.
+  frames_past "$from"
   for k in "$@"; do xdotool keyup "$k"; done
   held=""
   return $ok

@@ -156,6 +156,47 @@ class CheckShotTest(unittest.TestCase):
                 found = " ".join(line.split(" of ", 1)[1] for line in result.stderr.splitlines())
                 self.assertEqual(found, fails, result.stderr)
 
+    def test_texts_must_each_show_inside_the_window_and_apart(self):
+        # A violet screen, 80 by 60, with white "ink" strokes (every other column) in two boxes:
+        # (4, 4)-(24, 12) and (40, 30)-(70, 40).
+        def screen(x, y):
+            inked = (4 <= x < 24 and 4 <= y < 12) or (40 <= x < 70 and 30 <= y < 40)
+            return (255, 255, 255) if inked and x % 2 == 0 else (160, 60, 230)
+        shown = ["4 4 24 12 255 TITLE", "40 30 70 40 255 OK"]
+        # (name, lines of FILE.png.texts, least texts, what fails: "" passes)
+        cases = [
+            ("two texts where they are drawn", shown, None, ""),
+            ("a blank and a faint text are not looked for",
+             shown + ["10 40 30 50 255    ", "10 40 30 50 40 FADING"], None, ""),
+            ("a text whose box holds no ink", shown + ["30 14 60 24 255 LOST"], None,
+             "\"LOST\" [30, 14 .. 60, 24] is not drawn there (0 of 300 pixels stand out)"),
+            ("a text off the right edge", ["40 30 97 40 255 WIDE"], None,
+             "\"WIDE\" [40, 30 .. 97, 40] runs off the window"),
+            ("two texts on one spot", shown + ["6 5 22 12 255 PILED"], None,
+             "\"TITLE\" and \"PILED\" lie on top of each other"),
+            ("fewer texts than the screen shows", shown[:1], "2",
+             "1 texts drawn, at least 2 expected"),
+        ]
+        for name, lines, least, fails in cases:
+            with self.subTest(name):
+                path = os.path.join(self.folder, "shot.png")
+                with open(path + ".texts", "w", encoding="utf-8") as f:
+                    f.write("# left top right bottom alpha text\n" + "".join(l + "\n" for l in lines))
+                extra = [least] if least else []
+                with open(path, "wb") as f:
+                    f.write(png(80, 60, screen))
+                result = subprocess.run([sys.executable, SCRIPT, "--texts", path, *extra],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1 if fails else 0, result.stdout + result.stderr)
+                found = "".join(line.split(": ", 2)[2] for line in result.stderr.splitlines())
+                self.assertEqual(found, fails)
+        # Without its list of texts the shot cannot be checked.
+        os.remove(os.path.join(self.folder, "shot.png.texts"))
+        result = subprocess.run([sys.executable, SCRIPT, "--texts", os.path.join(self.folder, "shot.png")],
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("shot.png.texts", result.stderr)
+
     def test_missing_truncated_and_foreign_files_fail(self):
         whole = png(16, 20, lit_square)
         for name, data in [("missing", None), ("empty", b""), ("not a PNG", b"GIF89a" + whole[6:]),

@@ -739,6 +739,52 @@ TEST_F(OlfTextTest, TheMatrixMovesEveryQuad)
     EXPECT_FLOAT_EQ(buffer()[3].position.x, 122.0f);
 }
 
+// The record a shot takes of the texts its frame drew: only the puts between its begin and end,
+// each the bounds of its quads after the matrix, by the rule it was drawn by, with its faintest
+// corner's alpha and its text.
+TEST_F(OlfTextTest, ThePutRecordHoldsTheBoxOfEachPutWhileItIsOn)
+{
+    addGlyph(0, {kStar, 10, 12, 1, 3, 14});
+    m_text->mtxTransform.setTranslation({10, 20, 0});
+    m_text->putByWideString(w(u(u"\u2605")));
+    _sOlfFont::beginPutRecord();
+    // Two stars: the quads span x -1..25 and y 1..15 before the matrix.
+    m_text->putByWideString(w(u(u"\u2605\u2605")));
+    m_text->aColor[2] = _sSerial::_sColor8(0x80FFFFFFu);
+    m_text->putByWideString(w(u(u"\u2605")));
+    m_text->putByWideString(w(u(u" ")));
+    m_manager->setTransformMatrixMode(true);
+    m_text->putByWideString(w(u(u"\u2605")));
+    const std::vector<_sOlfFont::PutRecord> record = _sOlfFont::endPutRecord();
+    m_text->putByWideString(w(u(u"\u2605")));
+    EXPECT_TRUE(_sOlfFont::endPutRecord().empty()) << "nothing is kept once the record ended";
+
+    struct Expected
+    {
+        float minX, minY, maxX, maxY;
+        bool twoD;
+        uint8_t alpha;
+        std::u16string text;
+    };
+    // A blank text queues no quad and is not recorded; the 3D rule turns y up.
+    const Expected expected[] = {
+        {9, 21, 35, 35, true, 0xFF, u"\u2605\u2605"},
+        {9, 21, 21, 35, true, 0x80, u"\u2605"},
+        {9, 5, 21, 19, false, 0x80, u"\u2605"},
+    };
+    ASSERT_EQ(record.size(), std::size(expected));
+    for (size_t i = 0; i < record.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(record[i].minX, expected[i].minX);
+        EXPECT_FLOAT_EQ(record[i].minY, expected[i].minY);
+        EXPECT_FLOAT_EQ(record[i].maxX, expected[i].maxX);
+        EXPECT_FLOAT_EQ(record[i].maxY, expected[i].maxY);
+        EXPECT_EQ(record[i].twoD, expected[i].twoD);
+        EXPECT_EQ(record[i].alpha, expected[i].alpha);
+        EXPECT_EQ(record[i].text, expected[i].text);
+    }
+}
+
 TEST_F(OlfTextTest, ClippingCutsQuadsAndTheirTexture)
 {
     addGlyph(0, {kStar, 10, 12, 1, 3, 14});

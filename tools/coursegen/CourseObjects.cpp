@@ -325,9 +325,12 @@ std::vector<std::string> slotSettings(int slot)
     const float light = slot == 0 ? 1.0f : 0.6f;
     return {
         // LSSF 4: shadow-map light, sun direction, sun, Mie and Rayleigh colours, distance
-        // scale (0: no scattering), gamma scale, wet UV scale.
+        // scale (0: no scattering), gamma scale, wet UV scale. The wet combine reads the frame
+        // (glare - 0.5) x the wet scale away, and where nothing glares that is half the scale:
+        // at 1 a wet race showed its frame half a screen off its place, the cars left behind
+        // their own smoke. At a fiftieth the frame moves at most a hundredth of its width.
         settingFile("LSSF", 4, {0.3f, -0.9f, 0.3f, 0.0f, 0.8f, 0.6f, light, light, light, 0.2f,
-                                0.2f, 0.2f, 0.1f, 0.2f, 0.4f, 0.0f, 1.0f, 1.0f}),
+                                0.2f, 0.2f, 0.1f, 0.2f, 0.4f, 0.0f, 1.0f, kWET_UV_SCALE}),
         // CFSF 2: fog colour and scale (0: none), car shadow scale, Fresnel scale.
         settingFile("CFSF", 2, {0.5f, 0.5f, 0.5f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}),
         // ESSF 0: the effects' shadow colour.

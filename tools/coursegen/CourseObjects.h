@@ -107,6 +107,8 @@ std::vector<VisibilityVariant> visibilityFileVariants(const Course& course);
 // demo blender each blend from the course's first to its last centre point, from a bright slot
 // 0 to a dimmer slot 1. Scattering is off (distance scale 0) in both slots.
 std::vector<NamedBytes> blenderFiles(const Course& course);
+// The wet UV scale of both slots' light-scattering settings.
+constexpr float kWET_UV_SCALE = 0.02f;
 // A blender file: "CBSF", version 1, the begin and end points and the loop flag.
 std::string blenderFile(uint32_t beginPoint, uint32_t endPoint, bool loop);
 

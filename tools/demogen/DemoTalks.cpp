@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoScenario.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/demogen/DemoFiles.h"
@@ -139,14 +140,17 @@ std::string voiceClip(int scene)
 const char* const kBALLOON_WORDS[6] = {"READY?", "LATER", "NICE", "SLOW", "AGAIN", "QUIT?"};
 const char* const kTIMEUP_WORDS[3] = {"TIME", "RETRY", "BYE"};
 
-// The balloon of a scene's first box: its word appears a character every 6 frames.
+// The balloon of a scene's first box: its word appears a character every 6 frames, at the
+// balloon's small scale (the bitmap font's 12 x 24 cells at 0.7), in the column the balloon lays
+// out from the text origin, which stands so that the column runs down the middle of scenegen's
+// 128-pixel disc.
 DemoBytes talkBalloon(int scene)
 {
     const char* word = scene >= 18 ? kTIMEUP_WORDS[scene - 18] : kBALLOON_WORDS[scene % 6];
     std::vector<BalloonChar> text;
     for (size_t i = 0; word[i] != '\0'; ++i)
-        text.push_back({int32_t(12 + 6 * i), uint16_t(uint8_t(word[i]))});
-    return balloonRecordOf(8, 80, "BLN_A", 40.0f, 120.0f, text, 24.0f, 2.0f);
+        text.push_back({int32_t(12 + 6 * i), uint16_t(uint8_t(word[i])), cDemoBalloon::kSMALL});
+    return balloonRecordOf(8, 80, "BLN_A", 40.0f, 120.0f, text, 68.0f, 12.0f);
 }
 
 CutSpec cutOf(const TalkPack& pack, const TalkBox& box)

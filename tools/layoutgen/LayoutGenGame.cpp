@@ -71,22 +71,23 @@ struct MomRow
     int32_t code;
     Record record;
     uint32_t count;
-    int32_t line; // in the table: the texts of a stem flow in table order
-};
-struct LabelRow
-{
-    const char* stem;
-    uint32_t trunkFirst, trunkLast, branchId, leafId;
-    int32_t code;
-    const char* momlists;
-    const char* text;
-    int32_t line;
+    int32_t line; // in the table: a stem's texts and labels flow in table order
 };
 struct TextRow
 {
     const char* stem;
     uint32_t index;
     const char* text;
+};
+struct LabelRow
+{
+    const char* stem;
+    uint32_t trunkFirst, trunkLast, branchId, leafId;
+    int32_t momlist;
+    int32_t code;
+    const char* japanese;
+    const char* english;
+    int32_t line;
 };
 
 #define GAME_STEM(stem, folders) {#stem, Folders::folders},
@@ -112,24 +113,24 @@ const MomRow kMOMS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
 #undef GAME_MOM
-#define GAME_MOM(stem, first, last, branch, leaf, code, record, count)
-#define GAME_LABEL(stem, first, last, branch, leaf, code, lists, text) \
-    {#stem, first, last, branch, leaf, code, lists, text, __LINE__},
-const LabelRow kLABELS[] = {
-#include "tools/layoutgen/GameLayouts.def"
-};
-#undef GAME_LABEL
-#undef GAME_MOM
 #undef GAME_TEXT
 #define GAME_MOM(stem, first, last, branch, leaf, code, record, count)
 #define GAME_TEXT(stem, index, text) {#stem, index, text},
 const TextRow kTEXTS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
+#undef GAME_TEXT
+#define GAME_TEXT(stem, index, text)
+#define GAME_LABEL(stem, first, last, branch, leaf, momlist, code, japanese, english) \
+    {#stem, first, last, branch, leaf, momlist, code, japanese, english, __LINE__},
+const LabelRow kLABELS[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
 #undef GAME_STEM
 #undef GAME_LEAF
 #undef GAME_MOM
 #undef GAME_TEXT
+#undef GAME_LABEL
 
 constexpr uint32_t kKIND_TEXT = 4; // binds the text table's font
 constexpr uint32_t kKIND_QUAD = 8; // the white texture
@@ -287,9 +288,9 @@ void addDigitLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const 
 
 ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4, int32_t staticText = -1)
 {
-    // 2046 and 2051: font slot (4), the text table's entry shown until the program sets a text
-    // (8; -1 none), sort group (12), glyph size (16, 20), anchor (28); the rest 0 (no bold,
-    // slant, edge or shadow).
+    // 2046 and 2051: font slot (4), the text table's entry it shows (8; -1 none, the program
+    // sets it), sort group (12), glyph size (16, 20), anchor (28); the rest 0 (no bold, slant,
+    // edge or shadow).
     ParamBlock b;
     b.u(0).u(0).s(staticText).s(0).u(uint32_t(glyph)).u(uint32_t(glyph)).u(0).s(align);
     for (int i = 0; i < 24; ++i)
@@ -658,8 +659,10 @@ const Region kREGIONS[] = {
     // boot steps write their progress line on the debug text; glyphs small enough for the
     // longest line of a message (55 full-width characters) to fit the window.
     {"Common_dialog_m", -385, 190, 385, 40, 14, kALIGN_TOP_LEFT},
-    // The head line and the button guide at the bottom of every menu screen.
-    {"Common_basic_m", -385, -215, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
+    // The head line and the button guide at the bottom of every menu screen; glyphs small
+    // enough for the guide's description (up to 27 full-width characters a line) to fit beside
+    // the keys' names.
+    {"Common_basic_m", -385, -215, 385, -295, 14, kALIGN_TOP_LEFT},
     // The car selection's car step: the car's name and drive at the top, the story character's
     // car below them.
     {"CAR020_type_car_name_m", -385, 265, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
@@ -689,6 +692,9 @@ const Region kREGIONS[] = {
     {"RAC000_info_LR_block_m", 100, 250, 385, 150, kGLYPH, kALIGN_TOP_LEFT},
     {"RAC040_finish_l", -385, -262, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
     {"Mode_result_m", -330, 265, 200, -250, kGLYPH, kALIGN_TOP_LEFT},
+    // The garage: its menu's rows in the left column, the car's details in the right one,
+    // with glyphs small enough for the record's line of three ten-digit counts to fit there.
+    {"S190_garage_m", -385, 265, 385, -200, 12, kALIGN_TOP_LEFT},
     // The time attack's result and, after it, its rank-in.
     {"T050_result_m", -385, 265, 385, -100, kGLYPH, kALIGN_TOP_LEFT},
     {"T100_rank_up_m", -385, -105, 385, -290, kGLYPH, kALIGN_TOP_LEFT},
@@ -710,8 +716,8 @@ struct TextPlace
     bool label;
 };
 
-// A label's text is the table's, with descenders: a quarter glyph more below it keeps the
-// marks of the text under it clear of them.
+// Labels show whole texts of the table, with marks above and descenders below: in a layout
+// with labels a quarter glyph more below each text keeps them clear of the text under it.
 int32_t heightOf(const TextPlace& p, int32_t glyph, int32_t pitch)
 {
     return int32_t(p.rows) * pitch + (p.label ? glyph / 4 : 0);
@@ -725,6 +731,25 @@ int32_t rowPitch(int32_t glyph)
     return glyph * 3 / 2;
 }
 constexpr int32_t kCOLUMN_GAP = 10;
+// Stems whose texts need more room between rows: names in kana and kanji one under the other,
+// whose glyphs reach a few pixels over the line into the row above.
+struct RowGap
+{
+    const char* stem;
+    int32_t gap;
+};
+const RowGap kROW_GAPS[] = {
+    {"S000_Dcard_m", 6},
+    {"S220_mode_m", 6},
+    {"K020_rival_menu_m", 6},
+};
+int32_t rowGapOf(const char* stem)
+{
+    for (const RowGap& g : kROW_GAPS)
+        if (sameStem(g.stem, stem))
+            return g.gap;
+    return 0;
+}
 // A column narrower than this many glyphs is no column: the glyphs shrink instead.
 constexpr int32_t kMIN_COLUMN_GLYPHS = 6;
 
@@ -732,27 +757,30 @@ constexpr int32_t kMIN_COLUMN_GLYPHS = 6;
 std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
                                  const Region* region = nullptr)
 {
-    // The module rows and the labels (never on a page) in table order: a code, its rows.
+    // The modules and the labels (with the texts of every list) in table order, so that a
+    // caption stands above its value; one code on several lists or trunks is one place.
     struct Entry
     {
         int32_t line, code;
         uint32_t rows;
         bool label;
     };
-    std::vector<Entry> rowsInOrder;
+    const bool labelled = std::any_of(std::begin(kLABELS), std::end(kLABELS),
+                                      [&](const LabelRow& l) { return sameStem(l.stem, stem); });
+    std::vector<Entry> entries;
     for (const MomRow& m : kMOMS) {
         if (!sameStem(m.stem, stem) || !isText(m.record) || pageOf(m) != page)
             continue;
         const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
-        rowsInOrder.push_back({m.line, m.code, array ? std::max(1u, m.count) : 1u, false});
+        entries.push_back({m.line, m.code, array ? std::max(1u, m.count) : 1u, labelled});
     }
     for (const LabelRow& l : kLABELS)
         if (!page && sameStem(l.stem, stem))
-            rowsInOrder.push_back({l.line, l.code, 1u, true});
-    std::stable_sort(rowsInOrder.begin(), rowsInOrder.end(),
+            entries.push_back({l.line, l.code, 1u, true});
+    std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return a.line < b.line; });
     std::vector<TextPlace> places;
-    for (const Entry& e : rowsInOrder) {
+    for (const Entry& e : entries) {
         auto same = std::find_if(places.begin(), places.end(),
                                  [&](const TextPlace& p) { return p.code == e.code; });
         if (same != places.end())
@@ -763,7 +791,7 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
     const Region& r = region ? *region : regionOf(stem);
     const int32_t height = r.top - r.bottom, width = r.right - r.left;
     for (int32_t glyph = r.glyph; glyph >= kSMALLEST_GLYPH; glyph -= 2) {
-        const int32_t pitch = rowPitch(glyph);
+        const int32_t pitch = rowPitch(glyph) + rowGapOf(stem);
         int32_t column = 0, used = 0;
         bool tall = false;
         for (TextPlace& p : places) {
@@ -827,92 +855,12 @@ const TextPlace* textPlace(const char* stem, int32_t code)
     return nullptr;
 }
 
-// The text module of a row on a leaf of its own with the leaf row's id: on each module list its
-// place, then the module.
-void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
-                 const std::vector<uint32_t>& lists)
+// A text module on a leaf of its own with the leaf row's id: on each module list that holds it,
+// its place (no code: the program never moves it), then the module; the other lists empty.
+template <class Holds>
+void addPlacedText(BranchDesc& branch, const LeafRow& l, const std::vector<uint32_t>& lists,
+                   const TextPlace& place, const MomDesc& mom, Holds holds)
 {
-    const TextPlace* place = textPlace(m.stem, m.code);
-    if (!place)
-        return;
-    const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
-    LeafDesc leaf;
-    leaf.kind = kKIND_TEXT;
-    leaf.leafId = int32_t(l.leafId);
-    leaf.nearMin = 1.0f;
-    leaf.lists[0] = {int32_t(kSLOT_TABLE)};
-    const PageRow* page = pageOf(m);
-    for (uint32_t id : lists) {
-        MomListDesc list;
-        list.listId = int32_t(id);
-        if (page && page->momlistId != id) {
-            leaf.momLists.push_back(list);
-            continue;
-        }
-        MomDesc at = paramMom(typeOf(Record::POSITION),
-                              ParamBlock().f(float(place->x)).f(float(place->y)).f(0));
-        at.controlId = -1; // no code: the program never moves it
-        list.moms.push_back(at);
-        MomDesc mom = paramMom(typeOf(m.record),
-                               array ? arrayRecord(m.record, m.count, place->glyph, place->pitch,
-                                                   place->anchor)
-                                     : textRecord(place->glyph, place->anchor));
-        mom.controlId = m.code;
-        list.moms.push_back(mom);
-        leaf.momLists.push_back(list);
-    }
-    branch.leaves.push_back(leaf);
-}
-
-// The labels' entries of a stem's text table: after its GAME_TEXT entries, one per text.
-uint32_t labelTextBase(const char* stem)
-{
-    uint32_t base = 1;
-    for (const TextRow& t : kTEXTS)
-        if (sameStem(t.stem, stem))
-            base = std::max(base, t.index + 1);
-    return base;
-}
-
-std::vector<std::string> labelTexts(const char* stem)
-{
-    std::vector<std::string> texts;
-    for (const LabelRow& l : kLABELS)
-        if (sameStem(l.stem, stem) && std::find(texts.begin(), texts.end(), l.text) == texts.end())
-            texts.push_back(l.text);
-    return texts;
-}
-
-int32_t labelTextIndex(const char* stem, const char* text)
-{
-    const std::vector<std::string> texts = labelTexts(stem);
-    return int32_t(labelTextBase(stem)) +
-           int32_t(std::find(texts.begin(), texts.end(), text) - texts.begin());
-}
-
-// The label of a code on one module list of a leaf, or null.
-const LabelRow* labelOn(const char* stem, uint32_t trunk, const LeafRow& l, int32_t code,
-                        uint32_t list)
-{
-    for (const LabelRow& label : kLABELS) {
-        if (!sameStem(label.stem, stem) || label.code != code || trunk < label.trunkFirst ||
-            trunk > label.trunkLast || label.branchId != l.branchId || label.leafId != l.leafId)
-            continue;
-        const std::vector<uint32_t> ids = parseLists(label.momlists);
-        if (std::find(ids.begin(), ids.end(), list) != ids.end())
-            return &label;
-    }
-    return nullptr;
-}
-
-// The labels of one code on a leaf of their own with the leaf row's id: on each module list
-// that shows one its place, then a text module showing it; the other lists empty.
-void addLabelLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
-                  int32_t code, const std::vector<uint32_t>& lists)
-{
-    const TextPlace* place = textPlace(stem, code);
-    if (!place)
-        return;
     LeafDesc leaf;
     leaf.kind = kKIND_TEXT;
     leaf.leafId = int32_t(l.leafId);
@@ -921,15 +869,11 @@ void addLabelLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const Le
     for (uint32_t id : lists) {
         MomListDesc list;
         list.listId = int32_t(id);
-        if (const LabelRow* label = labelOn(stem, trunk, l, code, id)) {
+        if (holds(id)) {
             MomDesc at = paramMom(typeOf(Record::POSITION),
-                                  ParamBlock().f(float(place->x)).f(float(place->y)).f(0));
+                                  ParamBlock().f(float(place.x)).f(float(place.y)).f(0));
             at.controlId = -1;
             list.moms.push_back(at);
-            MomDesc mom = paramMom(typeOf(Record::OLF_DRAW),
-                                   textRecord(place->glyph, place->anchor,
-                                              labelTextIndex(stem, label->text)));
-            mom.controlId = code;
             list.moms.push_back(mom);
         }
         leaf.momLists.push_back(list);
@@ -937,7 +881,57 @@ void addLabelLeaf(BranchDesc& branch, const char* stem, uint32_t trunk, const Le
     branch.leaves.push_back(leaf);
 }
 
-TextTableDesc textTableOf(const char* stem)
+// The text module of a row at its place: on every list of its leaf, or on its page's.
+void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
+                 const std::vector<uint32_t>& lists)
+{
+    const TextPlace* place = textPlace(m.stem, m.code);
+    if (!place)
+        return;
+    const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
+    MomDesc mom = paramMom(typeOf(m.record),
+                           array ? arrayRecord(m.record, m.count, place->glyph, place->pitch,
+                                               place->anchor)
+                                 : textRecord(place->glyph, place->anchor));
+    mom.controlId = m.code;
+    const PageRow* page = pageOf(m);
+    addPlacedText(branch, l, lists, *place, mom,
+                  [page](uint32_t id) { return !page || page->momlistId == id; });
+}
+
+// The text table's entry of a label: after the stem's own texts, in the labels' order.
+int32_t labelEntry(const LabelRow& label)
+{
+    int32_t entry = 0;
+    for (const TextRow& t : kTEXTS)
+        if (sameStem(t.stem, label.stem))
+            entry = std::max(entry, int32_t(t.index) + 1);
+    for (const LabelRow& l : kLABELS) {
+        if (&l == &label)
+            return entry;
+        if (sameStem(l.stem, label.stem))
+            ++entry;
+    }
+    return -1;
+}
+
+// A label's static text at its code's place: on its module list, or on every one for -1.
+void addLabelLeaf(BranchDesc& branch, const LabelRow& label, const LeafRow& l,
+                  const std::vector<uint32_t>& lists)
+{
+    const TextPlace* place = textPlace(label.stem, label.code);
+    if (!place)
+        return;
+    MomDesc mom = paramMom(typeOf(Record::OLF_DRAW),
+                           textRecord(place->glyph, place->anchor, labelEntry(label)));
+    mom.controlId = label.code;
+    addPlacedText(branch, l, lists, *place, mom, [&label](uint32_t id) {
+        return label.momlist < 0 || uint32_t(label.momlist) == id;
+    });
+}
+
+// The stem's texts and, after them, its labels in the folder's language.
+TextTableDesc textTableOf(const char* stem, bool english)
 {
     TextTableDesc desc;
     desc.name = std::string(stem) + "_texts";
@@ -948,7 +942,7 @@ TextTableDesc textTableOf(const char* stem)
     }
     for (const LabelRow& l : kLABELS)
         if (sameStem(l.stem, stem))
-            texts[uint32_t(labelTextIndex(stem, l.text))] = l.text;
+            texts[uint32_t(labelEntry(l))] = english ? l.english : l.japanese;
     const uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
     for (uint32_t i = 0; i < count; ++i) {
         const auto found = texts.find(i);
@@ -1150,15 +1144,11 @@ VldDesc vldOf(const char* stem)
                 if (sameStem(m.stem, stem) && trunk >= m.trunkFirst && trunk <= m.trunkLast
                     && m.branchId == l.branchId && m.leafId == l.leafId && isText(m.record))
                     addTextLeaf(branch, m, l, lists);
-            std::vector<int32_t> labelCodes;
             for (const LabelRow& label : kLABELS)
                 if (sameStem(label.stem, stem) && trunk >= label.trunkFirst &&
                     trunk <= label.trunkLast && label.branchId == l.branchId &&
-                    label.leafId == l.leafId &&
-                    std::find(labelCodes.begin(), labelCodes.end(), label.code) == labelCodes.end())
-                    labelCodes.push_back(label.code);
-            for (int32_t code : labelCodes)
-                addLabelLeaf(branch, stem, trunk, l, code, lists);
+                    label.leafId == l.leafId)
+                    addLabelLeaf(branch, label, l, lists);
             addModuleLeaf(branch, stem, trunk, l, lists, kKIND_QUAD, kSLOT_TEXTURE, ownLeaf);
             if (cells)
                 addCellLeaves(branch, stem, trunk, l, lists);
@@ -1185,14 +1175,14 @@ CameraDesc screenCamera()
     return camera;
 }
 
-std::vector<ResourceDesc> resourcesOf(const char* stem)
+std::vector<ResourceDesc> resourcesOf(const char* stem, bool english)
 {
     if (digitStem(stem))
         return {
             {"white", sceneStream(std::string(stem) + "_white", true,
                                   std::vector<uint32_t>(16, 0xFFFFFFFFu)),
              600},
-            {"texts", textTableStream(textTableOf(stem)), 601},
+            {"texts", textTableStream(textTableOf(stem, english)), 601},
             {"camera", cameraStream(screenCamera()), 602},
             {"digits", sceneStream(std::string(stem) + "_digits", true, digitTexels(), kDIGIT_TEXTURE),
              603},
@@ -1205,7 +1195,7 @@ std::vector<ResourceDesc> resourcesOf(const char* stem)
             {"white", sceneStream(std::string(stem) + "_white", true,
                                   std::vector<uint32_t>(16, 0xFFFFFFFFu)),
              600},
-            {"texts", textTableStream(textTableOf(stem)), 601},
+            {"texts", textTableStream(textTableOf(stem, english)), 601},
             {"camera", cameraStream(screenCamera()), 602},
             {"cells", sceneStream(std::string(stem) + "_cells", true, texels), 603},
         };
@@ -1214,7 +1204,7 @@ std::vector<ResourceDesc> resourcesOf(const char* stem)
         {"white", sceneStream(std::string(stem) + "_white", true,
                               std::vector<uint32_t>(16, 0xFFFFFFFFu)),
          600},
-        {"texts", textTableStream(textTableOf(stem)), 601},
+        {"texts", textTableStream(textTableOf(stem, english)), 601},
         {"camera", cameraStream(screenCamera()), 602},
     };
 }
@@ -1337,10 +1327,8 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
             continue;
         const TextPlace* place = textPlace(stem, l.code);
         for (uint32_t trunk = l.trunkFirst; trunk <= l.trunkLast; ++trunk)
-            for (uint32_t list : parseLists(l.momlists))
-                modules.push_back({trunk, l.code, typeOf(Record::OLF_DRAW), 1u,
-                                   place ? place->width : 0, l.branchId, l.leafId,
-                                   int32_t(list)});
+            modules.push_back({trunk, l.code, typeOf(Record::OLF_DRAW), 1u,
+                               place ? place->width : 0, l.branchId, l.leafId, l.momlist});
     }
     return modules;
 }
@@ -1360,7 +1348,7 @@ std::vector<GameLayoutFile> gameLayouts(const std::string& dataDir)
     std::vector<GameLayoutFile> files;
     for (const StemRow& s : kSTEMS) {
         const Bytes vld = writePlayingVld(vldOf(s.stem), LeafMaking{});
-        const Bytes vlr = writeVlr(resourcesOf(s.stem));
+        const Bytes vlr = writeVlr(resourcesOf(s.stem, false));
         const std::string root = dataDir + "/VELOTRA/";
         if (s.folders == Folders::INI) {
             files.push_back({root + "INI/" + s.stem, vld, vlr});
@@ -1368,7 +1356,7 @@ std::vector<GameLayoutFile> gameLayouts(const std::string& dataDir)
         }
         files.push_back({root + "JP/" + s.stem, vld, vlr});
         if (s.folders == Folders::JP_EN)
-            files.push_back({root + "EN/E_" + s.stem, vld, vlr});
+            files.push_back({root + "EN/E_" + s.stem, vld, writeVlr(resourcesOf(s.stem, true))});
     }
     for (GameLayoutFile& file : carEffectLayouts(dataDir))
         files.push_back(std::move(file));

@@ -67,9 +67,10 @@ constexpr int32_t kGAME_NEEDLE_X = 280;
 constexpr int32_t kGAME_NEEDLE_Y = -150;
 constexpr int32_t kGAME_NEEDLE_LENGTH = 80;
 
-// A text module of a stem on one trunk: its code and module type, its elements (1 for a single
-// text), the width its texts are laid out for (screen pixels), its leaf and its page: the one
-// module list of the leaf that holds it (-1: every list does; pages of a leaf share a place).
+// A text module of a stem on one trunk (the layout's labels among them): its code and module
+// type, its elements (1 for a single text), the width its texts are laid out for (screen
+// pixels), its leaf and its page: the one module list of the leaf that holds it (-1: every list
+// does; pages of a leaf share a place).
 struct GameTextModule
 {
     uint32_t trunk;

@@ -584,19 +584,25 @@ bool writeGameCars(const std::string& root, const std::vector<std::string>& only
     if (makers.empty() || makers.back().size() < 2)
         return false;
     bool ok = true;
-    // The last maker's cars (the car tools' fixtures) and every other maker's first car, which
-    // a new card starts with. Not every car, though each lists a body and wheels: the boot
-    // builds and paints every car that has a folder in each of its colours, about a second a
-    // car under a software renderer, and with all of them the title does not come within the
-    // play scripts' two minutes.
+    // Every car a player can be given or buy is drawn: the last maker's cars (the car tools'
+    // fixtures) each have a folder of their own, and so does the first car of every other maker
+    // that is written. The other cars of a maker look like its first one (the same parts table,
+    // the same generated model) and their folders are links to its folder: the data stays small,
+    // and the boot's model cache, which builds a folder once for all the cars that share it
+    // (about a second a car under a software renderer), does not grow with the cars.
+    const std::filesystem::path carRoot = std::filesystem::path(root) / "data" / "CAR";
     for (size_t m = 0; m < makers.size(); ++m) {
         if (makers[m].size() < 2)
             continue;
+        const bool fixtures = m + 1 == makers.size();
         const auto cars = tableRecords(tables + makers[m][1] + "_car_info.txt");
-        const size_t take = m + 1 == makers.size() ? cars.size() : std::min<size_t>(1, cars.size());
-        for (size_t c = 0; c < take; ++c) {
-            const auto& car = cars[c];
-            if (car.size() < 3
+        std::string shared;
+        std::vector<CarPart> sharedParts;
+        for (const auto& car : cars) {
+            // A disabled car (flag 1) is offered to no one; the fixtures are written whole.
+            const bool disabled = !fixtures && car.size() >= 4
+                                  && (std::strtoul(car[3].c_str(), nullptr, 10) & 1u) != 0;
+            if (car.size() < 3 || disabled
                 || (!only.empty() && std::find(only.begin(), only.end(), car[2]) == only.end()))
                 continue;
             FixtureCar fixture;
@@ -607,7 +613,19 @@ bool writeGameCars(const std::string& root, const std::vector<std::string>& only
                 if (part.size() >= 3)
                     fixture.parts.push_back(
                         {uint16_t(std::strtoul(part[0].c_str(), nullptr, 10)), part[2]});
+            const std::filesystem::path own = carRoot / fixture.prefix;
+            std::error_code error;
+            std::filesystem::remove_all(own, error);
+            if (!fixtures && !shared.empty() && fixture.parts == sharedParts) {
+                std::filesystem::create_directory_symlink(shared, own, error);
+                ok = ok && !error;
+                continue;
+            }
             ok = ok && writeFixtureCar(root, fixture);
+            if (shared.empty()) {
+                shared = fixture.prefix;
+                sharedParts = fixture.parts;
+            }
         }
     }
     // The colour tables' material stems "col_00" on and the tunings' "TUNE_<category>_<step>"

@@ -19,6 +19,7 @@ struct CarPart
 {
     uint16_t id;
     std::string stem; // file stem below the car's folder; empty: none
+    bool operator==(const CarPart&) const = default;
 };
 
 struct CarFolder
@@ -87,7 +88,8 @@ bool writeStickerText(const std::string& root);
 constexpr int kGAME_COLOURS = 8;
 // The game's car data after the car tables below root/data/CAR/eng_info_csv: a shaped folder
 // (its parts as its parts table lists them) for every car of the last maker and the first car of
-// every other maker, the colour files, the tuning shop's models, the garage, the selection
+// every other maker, a link to its maker's first car's folder for each of that maker's other cars
+// (a folder of its own when its parts table differs), the colour files, the tuning shop's models, the garage, the selection
 // scenes' dialog template and the team sticker text. False when the tables are missing or a
 // file cannot be written. `only`, when not empty, limits the folders to the cars of those
 // prefixes (a test's few).

@@ -14,7 +14,9 @@
 
 namespace scenegen {
 
-constexpr uint32_t kBalloonPictureSize = 64;
+// The talks' balloon: a disc that holds a word of six of the bitmap font's characters at the
+// balloon's small scale in its one column, top to bottom.
+constexpr uint32_t kBalloonPictureSize = 128;
 constexpr uint32_t kVersusTextureSize = 256;
 constexpr uint32_t kVersusRowTexels = 48;
 constexpr uint32_t kShuchuTextureSize = 128;

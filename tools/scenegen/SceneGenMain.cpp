@@ -22,7 +22,8 @@
 //                                     TEST/SaturationObject.efo)
 //     scenegen --cars <directory>     after gamedbgen: the shaped car folders of the last maker
 //                                     of the car tables below <directory>/data/CAR and every
-//                                     other maker's first car, colour files, tuning shop models with
+//                                     other maker's first car, links to it for that maker's
+//                                     other enabled cars, colour files, tuning shop models with
 //                                     the shop's backdrop, the garage scene, the selection
 //                                     scenes' dialog template and <directory>/sticker.txt
 

@@ -1,12 +1,19 @@
 #include "ui/screens/cVeloCarName.h"
 
 #include "player/database/DatabaseText.h"
+#include "player/database/cCarDB.h"
+#include "player/database/cCarData.h"
+#include "ui/screens/CarOrder.h"
 #include "ui/screens/SelectScreen.h"
 
 void cVeloCarName::putCar()
 {
     setPatternList(kCODE_PICTURE, 0, car, true);
     setOlfTextArrayEx(kCODE_DRIVE, 0, driveSystem, true);
+    const cCarDB* db = cCarDB::_pInstance;
+    const cCarData* data =
+        db && car >= 0 && car < car_order::kCARS ? db->getCar(car_order::ausCarID[car]) : nullptr;
+    setOlfTextEx(kCODE_NAME, data && !data->name.empty() ? data->name.c_str() : " ", true);
 }
 
 void cVeloCarName::start(long c)

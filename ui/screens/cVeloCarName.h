@@ -1,6 +1,7 @@
 #pragma once
 // The car name panel of the car list: the highlighted model's picture, drive system and gearbox,
-// on "CAR020_type_car_name_m". Main thread only.
+// on "CAR020_type_car_name_m", and the model's name from the car database in text 4, where the
+// generated layout has no picture of it. Main thread only.
 #include <cstdint>
 
 #include "ui/layout/cVeloEffect.h"
@@ -9,7 +10,7 @@ class cVeloCarName : public cRawVeloEffect
 {
 public:
     static constexpr int kDRIVE_SIZE = 16; // 15 bytes and the terminator
-    enum : long { kCODE_PICTURE = 1, kCODE_DRIVE = 2, kCODE_SPEED = 3 };
+    enum : long { kCODE_PICTURE = 1, kCODE_DRIVE = 2, kCODE_SPEED = 3, kCODE_NAME = 4 };
 
     int32_t car = 0; // flat car index
     char driveSystem[kDRIVE_SIZE] = "fr";

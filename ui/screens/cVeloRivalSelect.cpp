@@ -254,6 +254,11 @@ void cVeloRivalSelect::changeCursor(long c)
             setOlfTextArrayEx(4, 0, route, true);
             setOlfTextArrayEx(4, 1, weather, true);
             setOlfTextArrayEx(4, 2, time, true);
+            // The table's fields need not end within their 32 bytes.
+            const std::string rivalName(rival->name, strnlen(rival->name, sizeof rival->name));
+            const std::string rivalTeam(rival->team, strnlen(rival->team, sizeof rival->team));
+            setOlfTextEx(kCODE_NAME, rivalName.empty() ? " " : rivalName.c_str(), true);
+            setOlfTextEx(kCODE_TEAM, rivalTeam.empty() ? " " : rivalTeam.c_str(), true);
         }
         setUvControl(n - i + 9, face + 1, true);
     }

@@ -47,6 +47,9 @@ public:
     static constexpr const char* kRESOURCE_FOLDER = "./data/VELOTRA/Resource/K020/";
     static constexpr int kFACE_SLOTS_END = 15; // face slots 10..15
     static constexpr int kROUTE_SIZE = 32;
+    // The rival at the cursor by name and team (the layout's stand-in for the name picture).
+    static constexpr long kCODE_NAME = 20;
+    static constexpr long kCODE_TEAM = 21;
 
     std::vector<const cRivalData*> rivals; // not owned
     int32_t cursor = 0;

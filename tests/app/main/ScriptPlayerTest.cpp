@@ -72,6 +72,9 @@ public:
         shots.push_back(path);
         return true;
     }
+    // The shots taken when each recordTexts came.
+    std::vector<size_t> textRecords;
+    void recordTexts() override { textRecords.push_back(shots.size()); }
     // A write in the background: it fails once `unwritten` is set, and is done when asked
     // without waiting only once `writeDone`.
     std::string unwritten;
@@ -237,8 +240,10 @@ TEST(ScriptPlayer, StepsActFrameByFrame)
     EXPECT_EQ(controls.cardLines, (std::vector<std::string>{"eject"}));
     frame(player, controls); // the shot waits for the next frame
     EXPECT_TRUE(controls.shots.empty());
+    EXPECT_EQ(controls.textRecords, (std::vector<size_t>{0})) << "the texts from this frame on";
     frame(player, controls);
     EXPECT_EQ(controls.shots, (std::vector<std::string>{"s.png"}));
+    EXPECT_EQ(controls.textRecords.size(), 1u);
     EXPECT_EQ(controls.keys, uint32_t(cUi::KEY_UP)) << "held through the other steps";
     frame(player, controls); // free UP
     EXPECT_EQ(controls.keys, 0u);

@@ -31,6 +31,7 @@
 #include "ui/layout/cVeloPackManager.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/modules/VlmOlfArray.h"
+#include "ui/modules/VlmOlfLaidText.h"
 #include "ui/screens/cVeloBackGround.h"
 #include "ui/screens/cVeloCarName.h"
 #include "ui/screens/cVeloCarSelect.h"
@@ -699,8 +700,8 @@ protected:
 };
 
 // The car list's name panel: the drive system and the gearbox text the car selection sequence
-// writes draw in white as the same texts put with the arrays' fonts; another drive system
-// differs.
+// writes, and the car's name from the car database, draw in white as the same texts put with
+// the modules' fonts; another drive system differs.
 TEST_F(CarNameTextFrame, TheDriveAndGearboxTextsDrawAsTheFontsPutThem)
 {
     using textink::countInk;
@@ -734,8 +735,13 @@ TEST_F(CarNameTextFrame, TheDriveAndGearboxTextsDrawAsTheFontsPutThem)
     ASSERT_GE(speed->count(), 1u);
     EXPECT_STREQ(drive->entries[0].text, "4WD");
     EXPECT_STREQ(speed->entries[0].text, "6 SPEED");
+    // Maker 0's first car, the one the car list opens on (flat index 0).
+    const auto* name = static_cast<const cVlmOlfLaidText*>(
+        entry->carName->getMomOfKind(cVeloCarName::kCODE_NAME, cVeloEffect::kID_OLF_DRAW_EX));
+    ASSERT_NE(name, nullptr);
+    EXPECT_STREQ(name->text, "Maker 0 model 0");
     const std::vector<std::pair<const _sOlfFont*, std::string>> texts = {
-        {drive->fonts[0], "4WD"}, {speed->fonts[0], "6 SPEED"}};
+        {drive->fonts[0], "4WD"}, {speed->fonts[0], "6 SPEED"}, {name->font, "Maker 0 model 0"}};
     frame();
     const std::vector<bool> shown = textink::inkOf(textink::readFrame());
     EXPECT_GE(countInk(shown), 60) << "the texts' white ink";

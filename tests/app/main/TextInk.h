@@ -4,6 +4,7 @@
 // object of the test's own with the module's attributes, in a frame where the module's own
 // effect is hidden. Both frames must agree where the text lies, and a different text must not.
 // Ink is white text below the generated list markers.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -72,6 +73,58 @@ inline int differing(const std::vector<bool>& a, const std::vector<bool>& b)
     for (size_t i = 0; i < a.size(); ++i)
         n += a[i] != b[i];
     return n;
+}
+
+// A text's rectangle in window pixels from the top left, a pixel wider on each side for the
+// glyphs' filtered edges.
+struct TextBox
+{
+    int left, top, right, bottom;
+    std::string what;
+};
+
+inline bool meet(const TextBox& a, const TextBox& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The rectangle a font measures for its text, hung from the font's place (the screen plane, x
+// right, y up, origin at the centre, one to one on the window); marks above the line (a quote,
+// an accent) reach the measured top's distance over it. Empty (right at left) for no text.
+inline TextBox boxOf(_sOlfFont& font, const char* text, int32_t encoding, std::string what)
+{
+    long tw = 0, th = 0, top = 0, left = 0;
+    _sOlfFont::_nEncodingID = encoding;
+    font.getBoundingInfoByString(text, tw, th, top, left);
+    const int x = int(kWIDTH) / 2 + int(font.mtxTransform.m[0][3]);
+    const int y = int(kHEIGHT) / 2 - int(font.mtxTransform.m[1][3]);
+    if (tw <= 0)
+        return {x, y, x, y, std::move(what)};
+    return {x + int(std::min(0L, left)) - 1, y + int(std::min(0L, top)) - 1, x + int(tw) + 1,
+            y + int(th) + 1, std::move(what)};
+}
+
+// The ink of shown that bare lacks, counted in each box; what lies in none in *outside.
+inline std::vector<int> inkInBoxes(const std::vector<bool>& shown, const std::vector<bool>& bare,
+                                   const std::vector<TextBox>& boxes, int* outside)
+{
+    std::vector<int> in(boxes.size(), 0);
+    *outside = 0;
+    for (int y = 0; y < int(kHEIGHT); ++y)
+        for (int x = 0; x < int(kWIDTH); ++x) {
+            const size_t i = size_t(y) * kWIDTH + size_t(x);
+            if (!shown[i] || bare[i])
+                continue;
+            bool found = false;
+            for (size_t b = 0; b < boxes.size(); ++b)
+                if (x >= boxes[b].left && x < boxes[b].right && y >= boxes[b].top &&
+                    y < boxes[b].bottom) {
+                    ++in[b];
+                    found = true;
+                }
+            *outside += !found;
+        }
+    return in;
 }
 
 // An outline-font object with every attribute of model: the same slot, size, colours, edge,

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "carmodel/cache/cCacheScheduler.h"
@@ -381,6 +382,27 @@ TEST_F(CarCacheTest, CacherBuildsEveryEnabledCarInEveryColourWithItsWorkUnits)
     EXPECT_EQ(cacher.getResourceNumber(), 0u);
     cacher.destroy();
     EXPECT_EQ(cacher.totalWork, 0u);
+}
+
+// Look-alike cars share one folder through links: a car whose folder an earlier car builds and
+// whose colours the cars before it paint is left out; one with a colour of its own is built.
+TEST_F(CarCacheTest, CacherBuildsALinkedFolderOnceUnlessACarBringsAColourOfItsOwn)
+{
+    for (const auto& [link, target] : {std::pair{"CARB", "CARA"}, std::pair{"CARX0", "CARC"},
+                                       std::pair{"CARX1", "CARA"}}) {
+        std::filesystem::remove_all(folder / "data/CAR" / link);
+        std::filesystem::create_directory_symlink(target, folder / "data/CAR" / link);
+    }
+    CacheCarDB db(2);
+    cCarModelCacher cacher;
+    cacher.initialize();
+    // CARB paints C1, which no car before it paints; CARX0 and CARX1 bring only C0.
+    EXPECT_EQ(cacher.pendingCarIds, (std::set<uint16_t>{0x0000, 0x0001, 0x0100}));
+    EXPECT_EQ(cacher.totalWork, 2u + 3u + 4u);
+    const Run r = run(cacher, 3);
+    ASSERT_TRUE(cacher.isCompleted()) << r.updates << " updates";
+    EXPECT_EQ(cacher.doneWork, cacher.totalWork);
+    cacher.destroy();
 }
 
 TEST_F(CarCacheTest, CacherCountsOnePerStartAndOnePerPaintedColour)

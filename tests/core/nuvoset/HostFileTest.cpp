@@ -168,6 +168,40 @@ TEST_F(HostFileTest, RefusedOpensSayWhy)
     EXPECT_FALSE(HostFile::exists(nullptr));
 }
 
+// Car folders of look-alike cars are links to one folder: the boot's model cache builds each
+// folder once by this test.
+TEST_F(HostFileTest, SameFileSeesThroughLinksAndSpellingsOnly)
+{
+    const std::string folder = path("folder"), link = path("link"), other = path("other");
+    const std::string file = path("file"), fileLink = path("file_link");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    ASSERT_EQ(symlink("folder", link.c_str()), 0);
+    writeAll(file, kTen, sizeof kTen);
+    ASSERT_EQ(symlink(file.c_str(), fileLink.c_str()), 0);
+    const std::string spelled = _folder + "/./other/../folder";
+    const std::string missing = _folder + "/missing";
+    struct Case
+    {
+        const char* name;
+        const char* a;
+        const char* b;
+        bool same;
+    } const cases[] = {
+        {"a folder and itself", folder.c_str(), folder.c_str(), true},
+        {"a link and its folder", link.c_str(), folder.c_str(), true},
+        {"another spelling", spelled.c_str(), folder.c_str(), true},
+        {"a file link and its file", fileLink.c_str(), file.c_str(), true},
+        {"two folders", folder.c_str(), other.c_str(), false},
+        {"a folder and a file", folder.c_str(), file.c_str(), false},
+        {"a missing path", missing.c_str(), missing.c_str(), false},
+        {"a null path", nullptr, folder.c_str(), false},
+        {"an empty path", folder.c_str(), "", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HostFile::sameFile(c.a, c.b), c.same) << c.name;
+}
+
 TEST_F(HostFileTest, AFolderOpensForReadingButIsNotRegular)
 {
     HostFile folder;

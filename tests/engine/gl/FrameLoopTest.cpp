@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -213,6 +214,15 @@ TEST_F(FrameLoop, KeysAndButtonsAreKeptWhileTheirInputIsOn)
     button.type = ButtonRelease;
     deliver(button);
     EXPECT_EQ(_sSystem::g_ucX11ButtonTrgList[2], 0);
+}
+
+// A key held past the server's repeat delay sends repeated presses and no release until it is
+// let go, so a frame never reads a held key as up (a held direction would step a menu twice).
+TEST_F(FrameLoop, AHeldKeyRepeatsWithoutReleases)
+{
+    Bool supported = False;
+    EXPECT_TRUE(XkbGetDetectableAutoRepeat(display(), &supported));
+    EXPECT_TRUE(supported);
 }
 
 TEST_F(FrameLoop, ExtensionGroupsOfThisGL)

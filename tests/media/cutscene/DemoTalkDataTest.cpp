@@ -17,6 +17,7 @@
 #include "engine/system/sSystem.h"
 #include "filesystem/ostrel/FileManager.h"
 #include "media/cutscene/cDemoAudioPlayer.h"
+#include "media/cutscene/cDemoBalloon.h"
 #include "media/cutscene/cDemoCar.h"
 #include "media/cutscene/cDemoContents.h"
 #include "media/cutscene/cDemoDatabase.h"
@@ -327,7 +328,8 @@ TEST_F(DemoTalkData, AFirstBoxSpeaksWithItsEnglishCaption)
     EXPECT_STREQ(caption->text, "You won this one. I will remember it.");
     EXPECT_STREQ(caption->text + cDemoCaptionResource::kLINE_BYTES, "- RIVAL_00");
     EXPECT_NE(cut->word(cDemoCutPack::kCAR_AT), 0u) << "both race cars stand in a first box";
-    // Its balloon says "NICE" in the bitmap font's codes, a character every 6 frames from 12.
+    // Its balloon says "NICE" in the bitmap font's codes at the small scale (which six fit the
+    // disc), a character every 6 frames from 12.
     char balloonPath[256];
     ASSERT_TRUE(cut->createBalloonFileName(balloonPath, sizeof balloonPath));
     std::vector<uint8_t> balloonFile;
@@ -344,7 +346,8 @@ TEST_F(DemoTalkData, AFirstBoxSpeaksWithItsEnglishCaption)
         ASSERT_TRUE(balloon.u32(kCHARS_AT + 8 * i, &appear)
                     && balloon.u32(kCHARS_AT + 8 * i + 4, &code));
         EXPECT_EQ(appear, 12 + 6 * i);
-        EXPECT_EQ(code, uint32_t("NICE"[i]));
+        EXPECT_EQ(code & 0xFFFFu, uint32_t("NICE"[i]));
+        EXPECT_EQ(code >> 16, uint32_t(cDemoBalloon::kSMALL));
     }
     // The rival lost: taken aback, on the effect players.
     const DemoBlob sound = cut->track(cut->word(cDemoCutPack::kSOUND_AT));

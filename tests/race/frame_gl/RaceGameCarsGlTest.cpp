@@ -1,7 +1,8 @@
 // The game's own cars as the data writes them (tools/gamedbgen's full car tables, every car's
 // folder from scenegen::writeGameCars) in a day race on the generated mountain road, read back:
-// the new card's first car and a rival's car of another maker each stand in front of the chase
-// camera with a solid body in their paint and four round wheels.
+// the new card's first car, a rival's car of another maker and a car whose folder is a link to its
+// maker's first car's each stand in front of the chase camera with a solid body in their paint and
+// four round wheels.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -144,8 +145,8 @@ struct Row
     uint16_t car;
 };
 
-// The cars raced: the new card's first, and a rival's of a maker after the first (a maker's
-// first car, as the data holds the folders of).
+// The cars raced: the new card's first, a rival's of a maker after the first (a maker's first
+// car, which has a folder of its own) and a later car of the first maker.
 std::vector<Row> rows(const gamedbgen::Model& full)
 {
     std::vector<Row> out = {{"the new card's first car", 0x0000}};
@@ -157,6 +158,8 @@ std::vector<Row> rows(const gamedbgen::Model& full)
             break;
         }
     }
+    // A car the shop sells that looks like its maker's first: its folder is a link to that one's.
+    out.push_back({"the first maker's sixth car", 0x0005});
     return out;
 }
 
@@ -180,7 +183,7 @@ TEST_F(RaceGameCarsGl, TheFirstCarAndARivalsCarShowTheirPaintedBodyAndWheelsToTh
     ASSERT_FALSE(game_cars::isPaint(0xC8F6FFu, paint)) << std::hex << paint;
     const gamedbgen::Model full = gamedbgen::makeModel(gamedbgen::SetSize::Full);
     const std::vector<game_cars::Row> table = game_cars::rows(full);
-    ASSERT_EQ(table.size(), 2u) << "a rival of another maker";
+    ASSERT_EQ(table.size(), 3u) << "a rival of another maker";
     for (const game_cars::Row& row : table) {
         SCOPED_TRACE(row.name);
         carIds[0] = row.car;
@@ -276,4 +279,97 @@ TEST(GameCarTables, EveryCarsStandardSetHoldsItsFoldersBodyAndWheels)
             }
         }
     EXPECT_EQ(cars, size_t(gamedbgen::makeModel(gamedbgen::SetSize::Full).carCount()));
+}
+
+namespace game_cars {
+
+class RaceGameCarsNightGl : public RaceGameCarsGl
+{
+public:
+    RaceGameCarsNightGl() { night = true; }
+};
+
+// The time attack's weather: rain by day, whose frame the wet combine bends.
+class RaceGameCarsRainGl : public RaceGameCarsGl
+{
+public:
+    RaceGameCarsRainGl() { wet = true; }
+};
+
+// The brightest channel's mean over a block of the frame (x0..x1, y0..y1 from the top left,
+// every 4th pixel).
+float meanLevel(const std::vector<uint32_t>& seen, int x0, int y0, int x1, int y1)
+{
+    float sum = 0.0f;
+    int n = 0;
+    for (int y = y0; y < y1; y += 4)
+        for (int x = x0; x < x1; x += 4, ++n) {
+            const uint32_t c = seen[size_t(y) * gltest::kWindowWidth + size_t(x)];
+            sum += float(std::max({c >> 16 & 0xFFu, c >> 8 & 0xFFu, c & 0xFFu}));
+        }
+    return n > 0 ? sum / float(n) : 0.0f;
+}
+
+// The share of the body block (the lower middle of the chase view, 6 m ahead of the camera) in
+// the paint's hue.
+float paintedShare(const std::vector<uint32_t>& seen, uint32_t paint)
+{
+    int painted = 0, looked = 0;
+    for (int y = 184; y < 256; y += 4)
+        for (int x = 100; x < 156; x += 4, ++looked)
+            painted += isPaint(seen[size_t(y) * gltest::kWindowWidth + size_t(x)], paint) ? 1 : 0;
+    return float(painted) / float(looked);
+}
+
+// The road the headlights fall on: above the car's roof in the chase view, 8 to 20 m ahead.
+constexpr int kAHEAD[4] = {96, 120, 160, 180};
+// Its level with the lamps on (measured about 205) and in the start wait's first frame (about
+// 120, the screen near half brightness); a frame dimmed further, or a black one, fails.
+constexpr float kLIT_AHEAD = 160.0f;
+constexpr float kUNLIT_AHEAD = 90.0f;
+
+} // namespace game_cars
+
+using game_cars::RaceGameCarsNightGl;
+using game_cars::RaceGameCarsRainGl;
+
+// By night: as the start wait begins the lamps are only coming on and the screen is near half
+// brightness, yet the road can be seen; once the race is on the lamps are full on, the road ahead is lit and
+// the car stands in its paint in front of the camera.
+TEST_F(RaceGameCarsNightGl, TheRoadUnderTheHeadlightsIsLitAndTheCarStandsInItsPaint)
+{
+    const uint32_t paint = scenegen::colourFilePaint(game_cars::kPAINT);
+    carIds[0] = carIds[1] = 0x0000;
+    bodyColours[0] = bodyColours[1] = game_cars::kPAINT;
+    ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
+    ready(-3016);
+    step();
+    const std::vector<uint32_t> before = game_cars::frame();
+    // One 16 ms frame of the lamps coming on at 0.012 a millisecond.
+    EXPECT_NEAR(model(0).getHeadLightOpacity(), 0.192f, 1e-4f);
+    const int* a = game_cars::kAHEAD;
+    EXPECT_GT(game_cars::meanLevel(before, a[0], a[1], a[2], a[3]), game_cars::kUNLIT_AHEAD);
+    jumpTo(0);
+    for (int i = 0; i < 70; ++i)
+        step(i > 66);
+    EXPECT_FLOAT_EQ(model(0).getHeadLightOpacity(), 1.0f) << "the lamps full on";
+    const std::vector<uint32_t> seen = game_cars::frame();
+    EXPECT_GT(game_cars::meanLevel(seen, a[0], a[1], a[2], a[3]), game_cars::kLIT_AHEAD);
+    EXPECT_GT(game_cars::paintedShare(seen, paint), 0.9f);
+}
+
+// In the rain the cars' frame is bent by the wet combine only a little: the body stands where it
+// is drawn, in front of the chase camera (half a screen off, the view showed the road there).
+TEST_F(RaceGameCarsRainGl, TheCarStandsInItsPaintInFrontOfTheChaseCamera)
+{
+    const uint32_t paint = scenegen::colourFilePaint(game_cars::kPAINT);
+    carIds[0] = carIds[1] = 0x0000;
+    bodyColours[0] = bodyColours[1] = game_cars::kPAINT;
+    ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
+    ready(-3016);
+    step();
+    jumpTo(0);
+    for (int i = 0; i < 70; ++i)
+        step(i > 66);
+    EXPECT_GT(game_cars::paintedShare(game_cars::frame(), paint), 0.9f);
 }

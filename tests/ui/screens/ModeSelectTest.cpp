@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "net/cNetStatMonitor.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "ui/modules/vlmOlfDraw.h"
 #include "ui/screens/cVeloGameMode.h"
 #include "ui/screens/cVeloMissionSelect.h"
 
@@ -108,6 +110,29 @@ TEST_F(GameModeScreens, TheModeChangeBaseSwitchesTheMessagesOfTheBattleModes)
     EXPECT_TRUE(mode.panel->visible && mode.description->visible);
     mode.end();
     EXPECT_FALSE(mode.panel->active || mode.description->active);
+}
+
+// The generated menu names the four modes of the mode table, in its order, and marks the one at
+// the cursor: each cursor's list holds the names with that row's marked.
+TEST_F(GameModeScreens, TheMenuNamesTheFourModesAndMarksTheOneAtTheCursor)
+{
+    const char* const names[cGameMode::kMODES] = {"ヴィラネ戦記", "タイムアタック", "全国対戦モード",
+                                                  "店内対戦モード"};
+    mode.start();
+    for (long cursor = 0; cursor < cGameMode::kMODES; ++cursor) {
+        mode.setCursor(cursor);
+        GameLayoutScope::frame();
+        GameLayoutScope::frame();
+        for (long row = 0; row < cGameMode::kMODES; ++row) {
+            const auto* name = dynamic_cast<_vlmOlfDraw*>(mode.panel->getMom(100 + row));
+            ASSERT_NE(name, nullptr) << "cursor " << cursor << " row " << row;
+            const std::string text = name->text;
+            EXPECT_NE(text.find(names[row]), std::string::npos) << "row " << row << ": " << text;
+            EXPECT_EQ(text.rfind("＞", 0) == 0, row == cursor)
+                << "cursor " << cursor << " row " << row << ": " << text;
+        }
+    }
+    mode.end();
 }
 
 TEST_F(GameModeScreens, ADescriptionShowsOnceTheCursorRestsFor15Frames)

@@ -24,6 +24,7 @@
 
 #include "engine/render/sFix.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "text/sOlfFont.h"
 #include "text/sOlfFontManager.h"
 #include "ui/layout/cVeloData.h"
@@ -63,26 +64,8 @@ std::string describe(const Rect& r)
            " .. " + std::to_string(int(r.right)) + ", " + std::to_string(int(r.bottom)) + "]";
 }
 
-// One text object of a module: its font, its text and that text's encoding.
-struct Shown
-{
-    _sOlfFont* font;
-    const char* text;
-    int32_t encoding;
-};
-
-std::vector<Shown> shownOf(_vlkMomBase* mom)
-{
-    if (auto* d = dynamic_cast<_vlmOlfDraw*>(mom))
-        return {{d->font, d->text, d->encoding}};
-    if (auto* d = dynamic_cast<cVlmOlfLaidText*>(mom))
-        return {{d->font, d->text, d->encoding}};
-    std::vector<Shown> shown;
-    if (auto* a = dynamic_cast<cVlmOlfArray*>(mom))
-        for (uint32_t i = 0; i < a->count() && i < a->entries.size(); ++i)
-            shown.push_back({a->fonts[i], a->entries[i].text, a->entries[i].encoding});
-    return shown;
-}
+using shown_texts::Shown;
+using shown_texts::shownOf;
 
 // The width the font measures for a text; its height and its marks' reach above and left of
 // the place (0 or less) when asked.
@@ -290,6 +273,10 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // The car selection's car step: the car's name and drive, the story character's car,
         // the guide.
         {"car selection", {"Common_basic_m", "CAR020_type_car_name_m", "CAR020_type_rivaltype_m"}},
+        // The card entry's prompt under the head line and over the time limit; the mode choice's
+        // names and description over the guide.
+        {"card entry", {"Common_basic_m", "S000_Dcard_m"}},
+        {"mode choice", {"Common_basic_m", "S220_mode_m"}},
     };
     for (const bool japanese : {true, false}) {
         const Language language(japanese);

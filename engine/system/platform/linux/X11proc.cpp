@@ -1,3 +1,4 @@
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -360,6 +361,14 @@ bool sWinProc_MakeWindow(uint32_t fsaaSamples)
         return false;
     }
     g_pDisplay = dpy;
+    // The keys are read as held or not once a frame. The server's auto-repeat of a held key
+    // sends a release with each repeated press; a frame that reads between the two sees the key
+    // let go and the next one a new press: a held direction steps a menu twice, a held pedal
+    // drops out. Without the releases the key stays held until it is let go.
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(dpy, True, &detectable);
+    if (!detectable)
+        std::fputs("[X11proc] this X server repeats a held key with releases\n", stderr);
     int glxEvent = 0, glxError = 0;
     if (!XQueryExtension(dpy, "GLX", &g_glxOpcode, &glxEvent, &glxError))
         g_glxOpcode = 0;

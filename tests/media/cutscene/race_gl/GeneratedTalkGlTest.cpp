@@ -99,6 +99,16 @@ TEST_F(GeneratedTalkGl, TheFirstRivalsTwoBoxTalkPlaysToItsEnd)
             EXPECT_TRUE(gltest::colourNear(gltest::readPixelTopLeft(64, 144), 0xFFFFFFFFu, 16))
                 << std::hex << gltest::readPixelTopLeft(64, 144);
             EXPECT_FALSE(gltest::colourNear(gltest::readPixelTopLeft(24, 144), 0xFFFFFFFFu, 60));
+            // The disc is 128 pixels wide, so that the word's column down its middle (text
+            // origin 68 pixels right of the picture's) lies on it: white across the column's
+            // strip, above the bar.
+            int white = 0, strip = 0;
+            for (int y = 136; y < 156; y += 2)
+                for (int x = 84; x < 128; x += 2) {
+                    ++strip;
+                    white += gltest::colourNear(gltest::readPixelTopLeft(x, y), 0xFFFFFFFFu, 16);
+                }
+            EXPECT_EQ(white, strip) << "the disc under the word's column";
             ASSERT_NE(cut->characters[0]->model, nullptr) << rival.speaker << " is in the cast";
             const _sSerial::_sMatrix34& world =
                 static_cast<_sSceneNode*>(cut->characters[0]->model->getTree()->getRoot())

@@ -1,0 +1,181 @@
+// The fixed screens of a new player's way to the story's first race in the real application
+// frame, on the game's outline fonts: the card entry's insert prompt, the car step's name and
+// drive, the mode choice with its description, the rival choice. At each list a screen shows,
+// every text of its layouts there (the layouts' own labels and the texts the program writes,
+// here a sample each) is drawn inside the rectangle its font measures at its module's place, no
+// two of those rectangles meet, and no ink lies outside them: the screen reads as separate
+// lines, not as a bare marker or a pile.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app/main/TextInk.h"
+#include "tests/ui/screens/ShownTexts.h"
+#include "text/sOlfFont.h"
+#include "tools/layoutgen/LayoutGenGame.h"
+#include "ui/layout/cVeloData.h"
+#include "ui/layout/cVeloEffect.h"
+
+namespace screentexts {
+
+// A text the program writes, as the screen's own code does: plain (2051) or an element of an
+// array (2052), or through the plain modules' setter (2046); Shift-JIS.
+struct Written
+{
+    long code;
+    long element; // -1: a plain text
+    const char* text;
+    bool plainModule = false;
+};
+
+// A layout of a screen, at one module list of one leaf.
+struct Part
+{
+    const char* stem;
+    uint32_t trunk, branch, leaf, list;
+    std::vector<Written> written;
+};
+
+struct ScreenCase
+{
+    const char* name;
+    std::vector<Part> parts;
+};
+
+// The effects of a case, destroyed however the case ends.
+struct Effects
+{
+    std::vector<std::unique_ptr<cVeloEffect>> all;
+    ~Effects()
+    {
+        for (auto& e : all)
+            e->destroy();
+    }
+};
+
+class ScreenTextsFrame : public textink::TextFrameTest
+{
+};
+
+} // namespace screentexts
+
+
+using screentexts::ScreenTextsFrame;
+
+TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
+{
+    const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
+    const std::vector<screentexts::ScreenCase> cases = {
+        {"card entry: insert prompt", {{"S000_Dcard_m", 0, 0, 0, 0, {}}}},
+        {"card entry: card read", {{"S000_Dcard_m", 0, 0, 0, 1, {}}}},
+        {"car step", {{"CAR020_type_car_name_m", 0, 0, 0, 0,
+                       {{2, 0, "FR"}, {3, 0, "5 speed"}, {4, -1, "Akel D15"}}},
+                      {"CAR020_type_rivaltype_m", 0, 0, 0, 0,
+                       {{10, -1, "Ren0"}, {11, -1, "Kirimi Pass Union"}}}}},
+        {"mode choice: story at the cursor",
+         {{"S220_mode_m", 0, 0, 0, 0, {}}, {"S220_mode_m", 1, 0, 0, 0, {}}}},
+        {"mode choice: time attack at the cursor",
+         {{"S220_mode_m", 0, 0, 0, 1, {}}, {"S220_mode_m", 1, 0, 0, 1, {}}}},
+        {"rival choice",
+         {{"K020_rival_menu_m", 0, 0, 0, 10,
+           {{4, 0, "Clockwise"}, {4, 1, "Clear"}, {4, 2, "Day"}, {20, -1, "Ren0"},
+            {21, -1, "Kirimi Pass Union"}}}}},
+        // The time attack's continue over its time limit: the question with the item at the
+        // cursor marked, the one decided, the coin request, the retry or new course choice;
+        // with a sample of the battles' inquiry text, which its module keeps a place for.
+        {"continue: yes at the cursor",
+         {{"T080_continue_m", 0, 0, 0, 1, {{2, -1, "Game Over"}}},
+          {"Common_basic_m", 1, 0, 0, 0, {}}}},
+        {"continue: no decided", {{"T080_continue_m", 0, 0, 0, 4, {{2, -1, "Game Over"}}}}},
+        {"continue: coin", {{"T080_continue_m", 0, 0, 0, 5, {{2, -1, "Game Over"}}}}},
+        {"continue: new course at the cursor",
+         {{"T080_continue_m", 0, 0, 0, 9, {{2, -1, "Game Over"}}}}},
+        // The rank-in: its captions over the run's time and ranks, on line and off.
+        {"rank-in", {{"T100_rank_up_m", 0, 0, 0, 0,
+                      {{1, -1, "0'37\"176", true}, {2, -1, "12th", true}, {6, -1, "1st", true}}}}},
+        {"rank-in offline",
+         {{"T100_rank_up_m", 0, 0, 0, 1,
+           {{1, -1, "0'37\"176", true}, {2, -1, "---", true}, {6, -1, "1st", true}}}}},
+        // The course selection's direction, weather and time menus' rows.
+        {"direction menu", {{"TOU000_menu_m", 1, 0, 0, 0, {}}}},
+        {"weather menu", {{"TOU000_menu_m", 2, 0, 0, 0, {}}}},
+        {"time menu", {{"TOU000_menu_m", 3, 0, 0, 0, {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screentexts::Effects made;
+        auto& effects = made.all;
+        for (const auto& part : c.parts) {
+            effects.push_back(std::make_unique<cVeloEffect>(VELO_GAMEPATH(part.stem)));
+            cVeloEffect& e = *effects.back();
+            e.initialize(long(part.trunk));
+            ASSERT_TRUE(e.loaded) << part.stem;
+            e.active = e.visible = 1;
+            e.pushMomlistSwap(part.branch, part.leaf, part.list);
+        }
+        frames(64);
+        for (size_t p = 0; p < c.parts.size(); ++p)
+            for (const auto& t : c.parts[p].written) {
+                const bool set = t.plainModule
+                                     ? effects[p]->setOlfText(t.code, t.text, true)
+                                     : t.element < 0
+                                     ? effects[p]->setOlfTextEx(t.code, t.text, true)
+                                     : effects[p]->setOlfTextArrayEx(t.code, t.element, t.text, true);
+                ASSERT_TRUE(set) << c.parts[p].stem << " code " << t.code;
+            }
+        frames(64);
+        const std::vector<bool> shown = textink::inkOf(textink::readFrame());
+        std::vector<bool> bare;
+        {
+            std::vector<cVeloEffect*> all;
+            for (auto& e : effects)
+                all.push_back(e.get());
+            const textink::HiddenEffects hidden(all);
+            frames(8);
+            bare = textink::inkOf(textink::readFrame());
+        }
+
+        // Every text module of the parts' trunks on every list or on the part's list.
+        std::vector<textink::TextBox> boxes;
+        for (size_t p = 0; p < c.parts.size(); ++p) {
+            const screentexts::Part& part = c.parts[p];
+            for (const layoutgen::GameTextModule& m : layoutgen::gameTextModules(part.stem)) {
+                if (m.trunk != part.trunk ||
+                    (m.page >= 0 && (m.branchId != part.branch || m.leafId != part.leaf ||
+                                     uint32_t(m.page) != part.list)))
+                    continue;
+                const std::string what = std::string(part.stem) + " code " + std::to_string(m.code);
+                const std::vector<shown_texts::Shown> texts =
+                    shown_texts::shownOf(effects[p]->getMom(m.code));
+                ASSERT_EQ(texts.size(), m.elements) << what;
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    textink::TextBox box = textink::boxOf(*texts[i].font, texts[i].text,
+                                                          texts[i].encoding,
+                                                          what + " element " + std::to_string(i));
+                    EXPECT_GT(box.right, box.left) << box.what << " shows a text";
+                    if (box.right > box.left)
+                        boxes.push_back(std::move(box));
+                }
+            }
+        }
+        ASSERT_FALSE(boxes.empty()) << "a screen of texts";
+        for (const textink::TextBox& b : boxes)
+            EXPECT_TRUE(b.left >= 0 && b.right <= w && b.top >= textink::firstTextRow() &&
+                        b.bottom <= h)
+                << b.what << " lies outside the window, below the markers";
+        for (size_t a = 0; a < boxes.size(); ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                EXPECT_FALSE(textink::meet(boxes[a], boxes[b]))
+                    << boxes[a].what << " meets " << boxes[b].what;
+
+        // The ink the screen draws: some in every box, none outside them.
+        int outside = 0;
+        const std::vector<int> inBox = textink::inkInBoxes(shown, bare, boxes, &outside);
+        for (size_t b = 0; b < boxes.size(); ++b)
+            EXPECT_GT(inBox[b], 20) << boxes[b].what << " draws its text in its rectangle";
+        EXPECT_EQ(outside, 0) << "text ink outside every text's rectangle";
+    }
+}
