@@ -229,6 +229,75 @@ int32_t cellSlot(const MomRow& row)
     return -1;
 }
 
+// The stems whose counters a player reads as digits (gameDigitRows): the time limit's.
+const char* const kDIGIT_STEMS[] = {"Common_basic_m"};
+constexpr uint32_t kSLOT_DIGITS = 3;
+constexpr uint32_t kDIGIT_CELL_TEXELS = 16;
+constexpr uint32_t kDIGIT_TEXTURE = 4 * kDIGIT_CELL_TEXELS;
+constexpr int32_t kDIGIT_RIGHT = 385;
+constexpr int32_t kDIGIT_TOP = 297;
+constexpr int32_t kDIGIT_SPACING = 2;
+
+bool digitStem(const char* stem)
+{
+    for (const char* s : kDIGIT_STEMS)
+        if (std::strcmp(s, stem) == 0)
+            return true;
+    return false;
+}
+
+bool isCounter(Record record)
+{
+    return record == Record::COUNTER || record == Record::COUNTER_EX;
+}
+
+// 5 x 7 dots a digit, the top row first, bit 4 the left column.
+const uint8_t kDIGIT_ROWS[10][7] = {
+    {0x0E, 0x11, 0x13, 0x15, 0x19, 0x11, 0x0E}, {0x04, 0x0C, 0x04, 0x04, 0x04, 0x04, 0x0E},
+    {0x0E, 0x11, 0x01, 0x02, 0x04, 0x08, 0x1F}, {0x1F, 0x02, 0x04, 0x02, 0x01, 0x11, 0x0E},
+    {0x02, 0x06, 0x0A, 0x12, 0x1F, 0x02, 0x02}, {0x1F, 0x10, 0x1E, 0x01, 0x01, 0x11, 0x0E},
+    {0x06, 0x08, 0x10, 0x1E, 0x11, 0x11, 0x0E}, {0x1F, 0x01, 0x02, 0x04, 0x08, 0x08, 0x08},
+    {0x0E, 0x11, 0x11, 0x0E, 0x11, 0x11, 0x0E}, {0x0E, 0x11, 0x11, 0x0F, 0x01, 0x02, 0x0C},
+};
+
+// The digits picture: kDIGIT_TEXTURE texels square, the cells' rows top-down (the counter maps
+// a cell's top to its first texel row), transparent between the dots.
+std::vector<uint32_t> digitTexels()
+{
+    std::vector<uint32_t> texels(size_t(kDIGIT_TEXTURE) * kDIGIT_TEXTURE, 0x00000000u);
+    for (uint32_t digit = 0; digit < 10; ++digit) {
+        const uint32_t left = (digit % 4) * kDIGIT_CELL_TEXELS + 3;
+        const uint32_t top = (digit / 4) * kDIGIT_CELL_TEXELS + 1;
+        for (uint32_t row = 0; row < 7; ++row)
+            for (uint32_t column = 0; column < 5; ++column) {
+                if (!(kDIGIT_ROWS[digit][row] >> (4 - column) & 1u))
+                    continue;
+                for (uint32_t dy = 0; dy < 2; ++dy)
+                    for (uint32_t dx = 0; dx < 2; ++dx)
+                        texels[size_t(top + row * 2 + dy) * kDIGIT_TEXTURE + left + column * 2 + dx] =
+                            kGAME_DIGIT_COLOUR;
+            }
+    }
+    return texels;
+}
+
+// The counter rows of a digit stem, in table order: the n-th stands n cells' heights and a gap
+// below the first, right-aligned on the screen's right margin.
+int32_t digitRow(const MomRow& row)
+{
+    int32_t n = 0;
+    for (const MomRow& m : kMOMS) {
+        if (&m == &row)
+            return n;
+        if (sameStem(m.stem, row.stem) && isCounter(m.record))
+            ++n;
+    }
+    return -1;
+}
+
+void addDigitLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+                    const std::vector<uint32_t>& lists);
+
 // ---- Records ----
 
 ParamBlock textRecord(int32_t glyph = kGLYPH, int32_t align = 4, int32_t staticText = -1)
@@ -619,9 +688,11 @@ const Region kREGIONS[] = {
     {"CAR020_type_car_name_m", -385, 265, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
     {"CAR020_type_rivaltype_m", -385, 195, 385, 130, kGLYPH, kALIGN_TOP_LEFT},
     // The course selection: the course panel on the left, the record board on the right, the
-    // music panel above the guide.
+    // menus' rows under it, the music panel above the guide.
     {"TOU000_course_base_m", -385, 250, -5, -115, kGLYPH, kALIGN_TOP_LEFT},
     {"T020_course_record_m", 5, 250, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
+    // The route, weather and time menus' rows under the record board.
+    {"TOU000_menu_m", 5, 80, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
     {"TOU000_bgm_select_m", -385, -120, 385, -210, kGLYPH, kALIGN_TOP_LEFT},
     // The shop: the menu bar on the left, the item list beside it, the help line, the guide
     // and the detail panel below; the result panel over the middle.
@@ -663,6 +734,7 @@ struct TextPlace
     uint32_t rows;
     int32_t x, y, glyph, pitch, width, anchor;
     int32_t trunk = -1; // the code's on every trunk, unless the stem's trunks show together
+    bool label = false; // a text of a layout with labels
 };
 
 // The stems whose trunks a screen shows side by side, so that one code on two trunks is two
@@ -674,6 +746,13 @@ bool trunksTogether(const char* stem)
 {
     return std::any_of(std::begin(kTRUNKS_TOGETHER), std::end(kTRUNKS_TOGETHER),
                        [stem](const char* s) { return sameStem(s, stem); });
+}
+
+// Labels show whole texts of the table, with marks above and descenders below: in a layout
+// with labels a quarter glyph more below each text keeps them clear of the text under it.
+int32_t heightOf(const TextPlace& p, int32_t glyph, int32_t pitch)
+{
+    return int32_t(p.rows) * pitch + (p.label ? glyph / 4 : 0);
 }
 
 constexpr int32_t kSMALLEST_GLYPH = 12;
@@ -710,6 +789,8 @@ constexpr int32_t kMIN_COLUMN_GLYPHS = 6;
 std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
                                  const Region* region = nullptr)
 {
+    const bool labelled = std::any_of(std::begin(kLABELS), std::end(kLABELS),
+                                      [&](const LabelRow& l) { return sameStem(l.stem, stem); });
     std::vector<TextPlace> places;
     for (const FlowRow& row : kFLOW) {
         const MomRow& m = row.mom;
@@ -727,7 +808,7 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
         if (same != places.end())
             same->rows = std::max(same->rows, rows);
         else
-            places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT, trunk});
+            places.push_back({m.code, rows, 0, 0, 0, 0, 0, kALIGN_TOP_LEFT, trunk, labelled});
     }
     const Region& r = region ? *region : regionOf(stem);
     const int32_t height = r.top - r.bottom, width = r.right - r.left;
@@ -736,7 +817,7 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
         int32_t column = 0, used = 0;
         bool tall = false;
         for (TextPlace& p : places) {
-            const int32_t h = int32_t(p.rows) * pitch;
+            const int32_t h = heightOf(p, glyph, pitch);
             tall = tall || h > height;
             if (used > 0 && used + h > height) {
                 ++column;
@@ -776,7 +857,7 @@ const std::vector<TextPlace>& textPlaces(const char* stem)
     std::vector<TextPlace> places = flowTexts(stem, nullptr);
     int32_t below = regionOf(stem).top;
     for (const TextPlace& p : places)
-        below = std::min(below, p.y - int32_t(p.rows) * p.pitch);
+        below = std::min(below, p.y - heightOf(p, p.glyph, p.pitch));
     for (const PageRow& page : kPAGES) {
         if (!sameStem(page.stem, stem))
             continue;
@@ -949,6 +1030,47 @@ void addCellLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const L
     }
 }
 
+// The counters of a digit stem's leaf, each on a quad leaf of the digits picture with the leaf's
+// id: on each module list its place, then the counter.
+void addDigitLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const LeafRow& l,
+                    const std::vector<uint32_t>& lists)
+{
+    for (const MomRow& m : kMOMS) {
+        if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast ||
+            m.branchId != l.branchId || m.leafId != l.leafId || !isCounter(m.record))
+            continue;
+        const GameCellPlace at = gameDigitPlace(stem, trunk, m.code, 0, 0);
+        CounterParams c;
+        c.cellWidth = float(kGAME_DIGIT_WIDTH);
+        c.cellHeight = float(kGAME_DIGIT_HEIGHT);
+        c.gridColumns = c.gridRows = 4;
+        c.positions = m.count ? m.count : 1;
+        c.spacing = float(kDIGIT_SPACING);
+        c.extended = m.record == Record::COUNTER_EX;
+        LeafDesc leaf;
+        leaf.kind = kKIND_QUAD;
+        leaf.leafId = int32_t(l.leafId);
+        leaf.nearMin = 1.0f;
+        leaf.lists[0] = {int32_t(kSLOT_DIGITS)};
+        for (uint32_t id : lists) {
+            MomListDesc list;
+            list.listId = int32_t(id);
+            MomDesc place = paramMom(typeOf(Record::POSITION),
+                                     ParamBlock().f(float(at.x)).f(float(at.y)).f(0));
+            place.controlId = -1;
+            list.moms.push_back(place);
+            ParamBlock record = counterBlock(c);
+            for (int i = 0; i < 8; ++i)
+                record.u(0);
+            MomDesc mom = paramMom(typeOf(m.record), record);
+            mom.controlId = m.code;
+            list.moms.push_back(mom);
+            leaf.momLists.push_back(list);
+        }
+        branch.leaves.push_back(leaf);
+    }
+}
+
 // A leaf of kind and texture slot with the leaf row's id and, on each of its module lists, the
 // game modules of that leaf whose record `takes` accepts; pushed onto the branch when it holds
 // any.
@@ -1034,9 +1156,14 @@ VldDesc vldOf(const char* stem)
             }
             branch.leaves.push_back(quad);
 
-            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_TEXT, kSLOT_TABLE, [cells](Record r) {
-                return !(cells && drawsCells(r)) && !ownLeaf(r) && !isText(r);
-            });
+            const bool digits = digitStem(stem);
+            addModuleLeaf(branch, stem, trunk, l, lists, kKIND_TEXT, kSLOT_TABLE,
+                          [cells, digits](Record r) {
+                              return !(cells && drawsCells(r)) && !(digits && isCounter(r)) &&
+                                     !ownLeaf(r) && !isText(r);
+                          });
+            if (digits)
+                addDigitLeaves(branch, stem, trunk, l, lists);
             for (const MomRow& m : kMOMS)
                 if (sameStem(m.stem, stem) && trunk >= m.trunkFirst && trunk <= m.trunkLast
                     && m.branchId == l.branchId && m.leafId == l.leafId && isText(m.record))
@@ -1074,6 +1201,16 @@ CameraDesc screenCamera()
 
 std::vector<ResourceDesc> resourcesOf(const char* stem, bool english)
 {
+    if (digitStem(stem))
+        return {
+            {"white", sceneStream(std::string(stem) + "_white", true,
+                                  std::vector<uint32_t>(16, 0xFFFFFFFFu)),
+             600},
+            {"texts", textTableStream(textTableOf(stem, english)), 601},
+            {"camera", cameraStream(screenCamera()), 602},
+            {"digits", sceneStream(std::string(stem) + "_digits", true, digitTexels(), kDIGIT_TEXTURE),
+             603},
+        };
     if (cellLane(stem) != 0) {
         std::vector<uint32_t> texels;
         for (uint32_t cell = 0; cell < 16; ++cell)
@@ -1162,6 +1299,32 @@ GameCellPlace gameCellPlace(const char* stem, uint32_t trunk, uint32_t branchId,
         const int32_t slot = cellSlot(m);
         const int32_t x = kCELL_SLOT_LEFT + (slot / kCELL_SLOT_ROWS) * kCELL_SLOT_PITCH_X;
         const int32_t y = kCELL_SLOT_TOP - (slot % kCELL_SLOT_ROWS) * kCELL_SLOT_PITCH_Y;
+        if (width == 0 && height == 0)
+            return {x, y, true};
+        return {width / 2 + x, height / 2 - y, true};
+    }
+    return {0, 0, false};
+}
+
+const uint8_t* gameDigitRows(uint32_t digit)
+{
+    return game_tables::kDIGIT_ROWS[digit % 10];
+}
+
+GameCellPlace gameDigitPlace(const char* stem, uint32_t trunk, int32_t code, int32_t width,
+                             int32_t height)
+{
+    using namespace game_tables;
+    if (!digitStem(stem))
+        return {0, 0, false};
+    for (const MomRow& m : kMOMS) {
+        if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast ||
+            m.code != code || !isCounter(m.record))
+            continue;
+        const int32_t positions = int32_t(m.count ? m.count : 1);
+        const int32_t x =
+            kDIGIT_RIGHT - positions * kGAME_DIGIT_WIDTH - (positions - 1) * kDIGIT_SPACING;
+        const int32_t y = kDIGIT_TOP - digitRow(m) * (kGAME_DIGIT_HEIGHT + 4);
         if (width == 0 && height == 0)
             return {x, y, true};
         return {width / 2 + x, height / 2 - y, true};

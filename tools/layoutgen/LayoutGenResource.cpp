@@ -197,10 +197,12 @@ Bytes motionStream(const std::string& name, int32_t frames,
     return objectStream(database.object, name.c_str());
 }
 
-Bytes sceneStream(const std::string& name, bool textureOnly, const std::vector<uint32_t>& texels)
+Bytes sceneStream(const std::string& name, bool textureOnly, const std::vector<uint32_t>& texels,
+                  uint32_t size)
 {
     scenegen::SceneSpec spec;
     spec.name = name;
+    spec.textureSize = size;
     if (textureOnly) {
         spec.shapeHeaders = 0;
         spec.bones = 0;

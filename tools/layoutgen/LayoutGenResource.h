@@ -96,9 +96,10 @@ struct MotionNodeCurve
 Bytes motionStream(const std::string& name, int32_t frames,
                    const std::vector<MotionNodeCurve>& curves);
 // A scene from tools/scenegen: the basic scene, or with textureOnly no shape headers and no
-// skeleton (texels of the one texture as given when not empty, 4x4 RGBA8 rows from the bottom).
+// skeleton (texels of the one texture as given when not empty, size x size RGBA8 rows from the
+// bottom).
 Bytes sceneStream(const std::string& name, bool textureOnly,
-                  const std::vector<uint32_t>& texels = {});
+                  const std::vector<uint32_t>& texels = {}, uint32_t size = 4);
 // Two texture-only scene databases of platform 0 (nothing to upload): the base exports its one
 // texture under the symbol "paint"; the user's one render state imports it from the base, so
 // the user stays incomplete until a database named baseName is loaded in the same bank.

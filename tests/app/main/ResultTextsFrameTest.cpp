@@ -13,6 +13,7 @@
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
+#include "ui/layout/cVeloTimeLeft.h"
 #include "ui/modules/vlmOlfDraw.h"
 
 namespace resulttexts {
@@ -110,4 +111,45 @@ TEST_F(ResultTextsFrame, EachResultTextIsDrawnInsideItsOwnRectangle)
         EXPECT_EQ(outside, 0) << "text ink outside every text's rectangle";
         effect.destroy();
     }
+}
+
+// The continue's count-down, the selection time limit, shows its seconds as digits a player
+// reads: at its place in the top right corner, every dot of each digit's 5 x 7 matrix lit in the
+// digits' colour and every other dot of the cell dark.
+TEST_F(ResultTextsFrame, TheCountDownShowsItsSecondsInDigits)
+{
+    const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
+    cVeloTimeLeft* timeLeft = createTimeLeft(false);
+    ASSERT_TRUE(timeLeft->loaded);
+    timeLeft->startTimer(37, 6);
+    timeLeft->updateTimer();
+    frames(64);
+    timeLeft->updateTimer();
+    ASSERT_EQ(timeLeft->shownSeconds, 37);
+    frames(32);
+    const std::vector<uint32_t> frame = textink::readFrame();
+    const layoutgen::GameCellPlace at = layoutgen::gameDigitPlace(
+        "Common_basic_m", uint32_t(cVeloTimeLeft::kTRUNK), cVeloTimeLeft::kCOUNTER_CODE, w, h);
+    ASSERT_TRUE(at.found);
+    // A dot is 2 x 2 texels of a 16 x 16 texel cell, from texel (3, 1) of it.
+    const float sx = float(layoutgen::kGAME_DIGIT_WIDTH) / 16.0f;
+    const float sy = float(layoutgen::kGAME_DIGIT_HEIGHT) / 16.0f;
+    const int digits[2] = {3, 7};
+    for (int position = 0; position < 2; ++position) {
+        const uint8_t* rows = layoutgen::gameDigitRows(uint32_t(digits[position]));
+        const float left = float(at.x + position * (layoutgen::kGAME_DIGIT_WIDTH + 2));
+        int wrong = 0;
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 5; ++column) {
+                const int x = int(left + (3.0f + float(column) * 2.0f + 1.0f) * sx);
+                const int y = int(float(at.y) + (1.0f + float(row) * 2.0f + 1.0f) * sy);
+                ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h);
+                const bool lit = realframe::colourNear(frame[size_t(y) * size_t(w) + size_t(x)],
+                                                       layoutgen::kGAME_DIGIT_COLOUR & 0xFFFFFFu);
+                const bool dot = (rows[row] >> (4 - column) & 1u) != 0;
+                wrong += lit != dot;
+            }
+        EXPECT_EQ(wrong, 0) << "digit " << digits[position] << " at position " << position;
+    }
+    disposeTimeLeft(timeLeft);
 }

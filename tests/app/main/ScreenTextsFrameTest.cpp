@@ -22,12 +22,13 @@
 namespace screentexts {
 
 // A text the program writes, as the screen's own code does: plain (2051) or an element of an
-// array (2052); Shift-JIS.
+// array (2052), or through the plain modules' setter (2046); Shift-JIS.
 struct Written
 {
     long code;
     long element; // -1: a plain text
     const char* text;
+    bool plainModule = false;
 };
 
 // A layout of a screen, at one module list of one leaf.
@@ -82,6 +83,26 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
          {{"K020_rival_menu_m", 0, 0, 0, 10,
            {{4, 0, "Clockwise"}, {4, 1, "Clear"}, {4, 2, "Day"}, {20, -1, "Ren0"},
             {21, -1, "Kirimi Pass Union"}}}}},
+        // The time attack's continue over its time limit: the question with the item at the
+        // cursor marked, the one decided, the coin request, the retry or new course choice;
+        // with a sample of the battles' inquiry text, which its module keeps a place for.
+        {"continue: yes at the cursor",
+         {{"T080_continue_m", 0, 0, 0, 1, {{2, -1, "Game Over"}}},
+          {"Common_basic_m", 1, 0, 0, 0, {}}}},
+        {"continue: no decided", {{"T080_continue_m", 0, 0, 0, 4, {{2, -1, "Game Over"}}}}},
+        {"continue: coin", {{"T080_continue_m", 0, 0, 0, 5, {{2, -1, "Game Over"}}}}},
+        {"continue: new course at the cursor",
+         {{"T080_continue_m", 0, 0, 0, 9, {{2, -1, "Game Over"}}}}},
+        // The rank-in: its captions over the run's time and ranks, on line and off.
+        {"rank-in", {{"T100_rank_up_m", 0, 0, 0, 0,
+                      {{1, -1, "0'37\"176", true}, {2, -1, "12th", true}, {6, -1, "1st", true}}}}},
+        {"rank-in offline",
+         {{"T100_rank_up_m", 0, 0, 0, 1,
+           {{1, -1, "0'37\"176", true}, {2, -1, "---", true}, {6, -1, "1st", true}}}}},
+        // The course selection's direction, weather and time menus' rows.
+        {"direction menu", {{"TOU000_menu_m", 1, 0, 0, 0, {}}}},
+        {"weather menu", {{"TOU000_menu_m", 2, 0, 0, 0, {}}}},
+        {"time menu", {{"TOU000_menu_m", 3, 0, 0, 0, {}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,7 +119,9 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
         frames(64);
         for (size_t p = 0; p < c.parts.size(); ++p)
             for (const auto& t : c.parts[p].written) {
-                const bool set = t.element < 0
+                const bool set = t.plainModule
+                                     ? effects[p]->setOlfText(t.code, t.text, true)
+                                     : t.element < 0
                                      ? effects[p]->setOlfTextEx(t.code, t.text, true)
                                      : effects[p]->setOlfTextArrayEx(t.code, t.element, t.text, true);
                 ASSERT_TRUE(set) << c.parts[p].stem << " code " << t.code;

@@ -261,7 +261,7 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         {"attract loop", {"A000_version_m", "A000_common_msg", "A150_message_windows_m",
                           "A160_4kai_news_window_m", "UKE000_acceptingChallenges_l"}},
         {"course selection", {"Common_basic_m", "TOU000_course_base_m", "T020_course_record_m",
-                              "TOU000_bgm_select_m"}},
+                              "TOU000_bgm_select_m", "TOU000_menu_m"}},
         {"shop", {"Common_basic_m", "TUN000_common_menu_bar_m", "TUN000_tune_menu_base_m",
                   "TUN000_common_basic_m"}},
         {"found opponent", {"UKE000_acceptingChallenges_l", "Z060_driver_info_m",
@@ -271,6 +271,10 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         {"race", {"RAC010_pre_l", "RAC000_info_LR_block_m", "RAC040_finish_l"}},
         {"race end", {"RAC040_finish_l", "Mode_result_m"}},
         {"time attack result", {"T050_result_m", "T100_rank_up_m"}},
+        // The time attack's continue and its retry or new course choice over the time limit
+        // and the guide; the card insert prompt over the same.
+        {"time attack continue", {"Common_basic_m", "T080_continue_m"}},
+        {"card insert", {"Common_basic_m", "S000_Dcard_m"}},
         // The car selection's car step: the car's name and drive, the story character's car,
         // the guide.
         {"car selection", {"Common_basic_m", "CAR020_type_car_name_m", "CAR020_type_rivaltype_m"}},
