@@ -662,6 +662,9 @@ struct Region
     int32_t left, top, right, bottom;
     int32_t glyph;
     int32_t anchor;
+    // The first column's width when the texts take two or more columns (0: all alike): a
+    // column of short names beside one of long lines.
+    int32_t firstColumn = 0;
 };
 // Below the markers' top row, inside the window with a margin.
 constexpr Region kDEFAULT_REGION = {nullptr, -385, 265, 385, -290, kGLYPH, kALIGN_TOP_LEFT};
@@ -679,10 +682,10 @@ const Region kREGIONS[] = {
     // boot steps write their progress line on the debug text; glyphs small enough for the
     // longest line of a message (55 full-width characters) to fit the window.
     {"Common_dialog_m", -385, 190, 385, 40, 14, kALIGN_TOP_LEFT},
-    // The head line and the button guide at the bottom of every menu screen; glyphs small
-    // enough for the guide's description (up to 27 full-width characters a line) to fit beside
-    // the keys' names.
-    {"Common_basic_m", -385, -215, 385, -295, 14, kALIGN_TOP_LEFT},
+    // The head line and the button guide at the bottom of every menu screen: the keys' names
+    // in a narrow column, the guide's description (up to 27 full-width characters a line)
+    // beside them.
+    {"Common_basic_m", -385, -215, 385, -295, 14, kALIGN_TOP_LEFT, 140},
     // The car selection's car step: the car's name and drive at the top, the story character's
     // car below them.
     {"CAR020_type_car_name_m", -385, 265, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
@@ -828,18 +831,34 @@ std::vector<TextPlace> flowTexts(const char* stem, const PageRow* page,
             used += h;
         }
         const int32_t columns = column + 1;
-        const int32_t columnWidth = width / columns;
-        if ((tall || columnWidth - kCOLUMN_GAP < kMIN_COLUMN_GLYPHS * glyph) &&
+        const bool uneven = r.firstColumn > 0 && columns > 1;
+        // Column c's left edge and width.
+        auto leftOf = [&](int32_t c) {
+            if (!uneven)
+                return r.left + c * (width / columns);
+            return c == 0 ? r.left
+                          : r.left + r.firstColumn + (c - 1) * ((width - r.firstColumn) / (columns - 1));
+        };
+        auto widthOf = [&](int32_t c) {
+            if (!uneven)
+                return width / columns;
+            return c == 0 ? r.firstColumn : (width - r.firstColumn) / (columns - 1);
+        };
+        int32_t narrowest = width;
+        for (int32_t c = 0; c < columns; ++c)
+            narrowest = std::min(narrowest, widthOf(c));
+        if ((tall || narrowest - kCOLUMN_GAP < kMIN_COLUMN_GLYPHS * glyph) &&
             glyph - 2 >= kSMALLEST_GLYPH)
             continue;
         const bool centred = r.anchor == kALIGN_TOP_CENTRE;
         for (TextPlace& p : places) {
-            p.x = r.left + p.x * columnWidth + (centred ? columnWidth / 2 : 0);
+            const int32_t c = p.x;
+            p.x = leftOf(c) + (centred ? widthOf(c) / 2 : 0);
             p.y = r.top - p.y;
             p.anchor = r.anchor;
             p.glyph = glyph;
             p.pitch = pitch;
-            p.width = columnWidth - kCOLUMN_GAP;
+            p.width = widthOf(c) - kCOLUMN_GAP;
         }
         break;
     }
