@@ -76,9 +76,9 @@ inline std::string scriptFor(const std::string& text, const std::string& mode, c
     return out;
 }
 
-// What the cardinfo program at `program` prints for ARGS (standard error too) and its exit
-// status in *status.
-inline std::string cardinfo(const std::string& program, const std::string& args, int* status)
+// What the program at `program` prints for ARGS (standard error too) and its exit status in
+// *status.
+inline std::string runProgram(const std::string& program, const std::string& args, int* status)
 {
     const std::string command = online_road::quoted(program) + " " + args + " 2>&1";
     std::string out;
@@ -93,6 +93,25 @@ inline std::string cardinfo(const std::string& program, const std::string& args,
     const int end = ::pclose(pipe);
     *status = WIFEXITED(end) ? WEXITSTATUS(end) : -1;
     return out;
+}
+
+// What the cardinfo program at `program` prints for ARGS and its exit status in *status.
+inline std::string cardinfo(const std::string& program, const std::string& args, int* status)
+{
+    return runProgram(program, args, status);
+}
+
+// Whether the shot at `path` shows the texts its frame drew (scripts/check_shot.py --texts: at
+// least `least`, each inside the window with its ink in its box, none on another), with the
+// check's print in *report.
+inline bool shotShowsItsTexts(const std::string& path, int least, std::string* report)
+{
+    int status = -1;
+    *report = runProgram("python3", online_road::quoted(repositoryTop() + "scripts/check_shot.py") +
+                                        " --texts " + online_road::quoted(path) + " " +
+                                        std::to_string(least),
+                         &status);
+    return status == 0;
 }
 
 // The value of the print's line `key: ...`, or "" when there is none.

@@ -9,7 +9,8 @@
 // record; all four kinds of ranking table were fetched and the backup holds them as served,
 // entry by entry; each new record was checked at both servers with its time; the bookkeeping
 // counts one time attack, two wet course choices and one continue; the continue was billed
-// once; and every shot shows its screen's module lists.
+// once; and every shot shows its screen's module lists and the texts its frame drew, each
+// inside the window where it was drawn and none on another (scripts/check_shot.py --texts).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,6 +318,8 @@ struct ShotScreen
 {
     const char* file;
     std::vector<ListMark> marks;
+    // The fewest texts the screen draws: each is looked for where the frame drew it.
+    int texts = 1;
 };
 
 const std::vector<ShotScreen>& shotScreens()
@@ -538,7 +541,8 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
         << out;
     EXPECT_EQ(occurrences(out, "[NetService] report item 2, 1 unit(s): sent"), 1u) << out;
     EXPECT_EQ(occurrences(out, "[NetService] report item 2,"), 1u) << out;
-    // Every screen was shot: the window's size, and each screen's lists on top at their places.
+    // Every screen was shot: the window's size, each screen's lists on top at their places and
+    // its texts where they were drawn.
     std::vector<std::string> shotNames;
     for (const std::string& path : shots)
         shotNames.push_back(baseName(path));
@@ -565,6 +569,8 @@ TEST(PlayTimeAttack, TheScriptPlaysSoragataReverseInTheRainAndTheCardKeepsTheBes
                 << " list " << m.list << ": 0x" << std::hex << colour << " expected, 0x" << centre
                 << " at its centre";
         }
+        std::string report;
+        EXPECT_TRUE(play_support::shotShowsItsTexts(path, screen->texts, &report)) << report;
     }
 }
 
