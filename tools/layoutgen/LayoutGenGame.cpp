@@ -697,6 +697,8 @@ const Region kREGIONS[] = {
     // The route, weather and time menus' rows under the record board.
     {"TOU000_menu_m", 5, 80, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
     {"TOU000_bgm_select_m", -385, -120, 385, -210, kGLYPH, kALIGN_TOP_LEFT},
+    // The story's rival choice shows its rival beside the course panel.
+    {"K020_rival_menu_m", 5, 265, 385, -115, kGLYPH, kALIGN_TOP_LEFT},
     // The shop: the menu bar on the left, the item list beside it, the help line, the guide
     // and the detail panel below; the result panel over the middle.
     {"TUN000_common_menu_bar_m", -385, 265, -205, -110, kGLYPH, kALIGN_TOP_LEFT},

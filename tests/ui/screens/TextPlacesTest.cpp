@@ -282,6 +282,10 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // names and description over the guide.
         {"card entry", {"Common_basic_m", "S000_Dcard_m"}},
         {"mode choice", {"Common_basic_m", "S220_mode_m"}},
+        // The story's rival choice: the rival's name, team and course conditions beside the
+        // course panel, over the music panel.
+        {"rival choice",
+         {"Common_basic_m", "K020_rival_menu_m", "TOU000_course_base_m", "TOU000_bgm_select_m"}},
     };
     for (const bool japanese : {true, false}) {
         const Language language(japanese);
