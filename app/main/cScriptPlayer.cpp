@@ -10,7 +10,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -701,12 +700,12 @@ bool writeTexts(const std::string& path, const std::vector<_sOlfFont::PutRecord>
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out << body;
         if (!out.flush()) {
-            *error = "the texts of the shot could not be written: " + temporary;
+            *error = file + ": the file cannot be written";
             return false;
         }
     }
     if (std::rename(temporary.c_str(), file.c_str()) != 0) {
-        *error = "the texts of the shot could not be written: " + file;
+        *error = file + ": the file cannot be written";
         std::remove(temporary.c_str());
         return false;
     }
@@ -743,13 +742,7 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
         std::memcpy(a, b, row);
         std::memcpy(b, tmp.data(), row);
     }
-    // The shot's folders are made by the picture's write, which has not run yet.
-    std::error_code made;
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        std::filesystem::create_directories(path.substr(0, slash), made);
-    if (!writeTexts(path, _sOlfFont::endPutRecord(), width, height, error))
-        return false;
+    std::vector<_sOlfFont::PutRecord> texts = _sOlfFont::endPutRecord();
     size_t lit = 0;
     for (size_t i = 0; i < rgb.size(); i += 3)
         lit += (rgb[i] | rgb[i + 1] | rgb[i + 2]) != 0;
@@ -760,10 +753,12 @@ bool cScriptControls::saveShot(const std::string& path, std::string* error)
     auto w = std::make_shared<ShotWrite>();
     w->path = path;
     writing = w;
-    std::thread([w, image = std::move(rgb), width, height] {
+    std::thread([w, image = std::move(rgb), texts = std::move(texts), width, height] {
         const auto start = std::chrono::steady_clock::now();
         std::string why;
-        const bool written = png_file::write(w->path.c_str(), image.data(), width, height, &why);
+        // The texts beside the picture, in the folders the picture's write made.
+        const bool written = png_file::write(w->path.c_str(), image.data(), width, height, &why) &&
+                             writeTexts(w->path, texts, width, height, &why);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - start);
         if (written)

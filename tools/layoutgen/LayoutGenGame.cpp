@@ -703,7 +703,9 @@ const Region kREGIONS[] = {
     // and the detail panel below; the result panel over the middle.
     {"TUN000_common_menu_bar_m", -385, 265, -205, -110, kGLYPH, kALIGN_TOP_LEFT},
     {"TUN000_tune_menu_base_m", -195, 268, 385, -110, 14, kALIGN_TOP_LEFT},
-    {"TUN000_common_basic_m", -385, -115, 385, -210, 16, kALIGN_TOP_LEFT},
+    // The guide and the help line one under the other in a column wide enough for the help's
+    // longest line, the detail panel's texts beside them.
+    {"TUN000_common_basic_m", -385, -115, 385, -210, 12, kALIGN_TOP_LEFT, 420},
     {"TUN090_report_equip_m", -250, 60, 250, -60, kGLYPH, kALIGN_TOP_LEFT},
     // The found opponent: the driver's profile under the challenger banner, the wait for the
     // course choice at the bottom.

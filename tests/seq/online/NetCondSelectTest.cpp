@@ -42,10 +42,12 @@ using namespace battle;
 std::vector<std::string> g_cues;
 
 // Writes the seats as the in-shop interface does, from the session.
-// A network clock 4,000 s ahead of the frame clock.
+// A network clock 4,000 s ahead of the frame clock. Like the real one it runs on during a frame:
+// the race clock's origin takes it back to the frame's start by the host time into the frame,
+// which on a loaded machine is a millisecond or more by the time the race is built.
 uint32_t netClockAhead()
 {
-    return uint32_t(cTimer::now()) + 4000000u;
+    return uint32_t(cTimer::now()) + uint32_t(cTimer::msIntoFrame()) + 4000000u;
 }
 
 class ScriptedMatch : public cMatchInterface
@@ -336,9 +338,12 @@ TEST_F(NetCondSelectTest, TheWaiterMirrorsTheChooserAndBuildsTheRace)
     EXPECT_EQ(parent->code, seqNetCondSelect::EXIT_READY);
     cRace* race = session.getRace();
     ASSERT_NE(race, nullptr);
-    EXPECT_EQ(race->getTimeOffset(), 123456 - 4000000);
-    EXPECT_EQ(int32_t(cTimer::now()) - race->getTimeOffset(),
-              int32_t(netClockAhead()) - match.nSyncTimeOffset);
+    // The origin reads the host clock twice (the network clock, then the time into the frame):
+    // a millisecond may tick between the two.
+    EXPECT_NEAR(race->getTimeOffset(), 123456 - 4000000, 1);
+    EXPECT_NEAR(int32_t(cTimer::now()) - race->getTimeOffset(),
+                int32_t(netClockAhead() - uint32_t(cTimer::msIntoFrame())) - match.nSyncTimeOffset,
+                1);
     EXPECT_EQ(race->getActorCount(), 2) << "the player's sender and the opponent's receiver";
     EXPECT_NE(race->getActor(0), nullptr);
     EXPECT_NE(race->getActor(1), nullptr);
