@@ -68,26 +68,7 @@ constexpr uint32_t kPEER_ID = 0x00B1;
 const unsigned char kKEY[16] = {0x3A, 0x91, 0x5C, 0x07, 0xE4, 0x28, 0xBF, 0x66,
                                 0x10, 0xD2, 0x7B, 0x49, 0x83, 0xF5, 0x2E, 0xC8};
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint16_t u16()
-    {
-        const uint16_t lo = byte();
-        return uint16_t(lo | uint16_t(byte()) << 8);
-    }
-    uint32_t u32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= uint32_t(byte()) << (8 * i);
-        return v;
-    }
-};
+using Reader = fuzzsupport::ByteReader;
 
 void offerTo(cUDPNotifier& watcher, const std::vector<uint8_t>& bytes, bool fromPeer)
 {

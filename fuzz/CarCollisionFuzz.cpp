@@ -16,32 +16,14 @@ namespace {
 
 using fuzzsupport::check;
 
-struct Reader
+struct Reader : fuzzsupport::ByteReader
 {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
+    using ByteReader::ByteReader;
 
-    uint32_t word()
-    {
-        // Little-endian, zeros past the end. Shifts rather than a byte array: g++ 12 at -O3 took
-        // the array's range loop for a write past its end.
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(at < size ? data[at++] : 0) << (8 * i);
-        return w;
-    }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof(f));
-        return f;
-    }
     Vector vector()
     {
-        const float x = real(), y = real();
-        return {x, y, real()};
+        const float x = f32(), y = f32();
+        return {x, y, f32()};
     }
 };
 
@@ -74,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    Reader in{data, size, 1};
+    // The first byte is read above.
+    Reader in{data + 1, size - 1};
     const int count = (data[0] & 7) + 1;
     const bool physics = (data[0] & 8) != 0;
 
@@ -82,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(records, 0, sizeof(records));
     for (int i = 0; i < count; ++i)
     {
-        records[i].id = static_cast<int32_t>(in.word());
+        records[i].id = static_cast<int32_t>(in.u32());
         records[i].halfSize = in.vector();
         records[i].pos = in.vector();
         records[i].rot = in.vector();
@@ -113,12 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         float geometry[2][11];
         for (auto& g : geometry)
             for (float& v : g)
-                v = in.real();
+                v = in.f32();
         CC_CarContact state{};
-        state.opponentLastX = in.real();
-        state.opponentLastZ = in.real();
-        state.pushX = in.real();
-        state.pushZ = in.real();
+        state.opponentLastX = in.f32();
+        state.opponentLastZ = in.f32();
+        state.pushX = in.f32();
+        state.pushZ = in.f32();
         CAR_GEO ownPrev{}, other{};
         ownPrev.id = static_cast<uint8_t>(records[0].id);
         other.id = static_cast<uint8_t>(records[1].id);

@@ -36,28 +36,7 @@ namespace {
 constexpr size_t kMAX_FILE = 4200;
 const char* const kNAMES[4] = {"a.crd", "b.crd", "unit000.crd", "unit001.crd"};
 
-class Reader
-{
-public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-    bool done() const { return at_ >= size_; }
-    uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    uint16_t word() { return uint16_t(byte() | byte() << 8); }
-    uint32_t dword() { return uint32_t(word()) | uint32_t(word()) << 16; }
-    // Up to n bytes, fewer where the input ends.
-    std::string bytes(size_t n)
-    {
-        const size_t take = n < size_ - at_ ? n : size_ - at_;
-        std::string out(reinterpret_cast<const char*>(data_ + at_), take);
-        at_ += take;
-        return out;
-    }
-
-private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t at_ = 0;
-};
+using Reader = fuzzsupport::ByteReader;
 
 const std::string& folder()
 {
@@ -75,8 +54,8 @@ void emptyFolder()
 void putFile(Reader& in)
 {
     const uint8_t which = in.byte();
-    const size_t length = in.word() % (kMAX_FILE + 1);
-    const std::string bytes = in.bytes(length);
+    const size_t length = in.u16() % (kMAX_FILE + 1);
+    const std::string bytes = in.take(length);
     const std::string path = folder() + "/" + kNAMES[which & 3];
     std::error_code ignored;
     std::filesystem::remove_all(path, ignored);
@@ -169,11 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t* mailbox = daemon.mailbox();
     checkMailbox(mailbox);
     Reader in(data, size);
-    while (!in.done() && !daemon.finished()) {
+    while (in.more() && !daemon.finished()) {
         const uint8_t operation = in.byte();
         switch (operation & 3) {
         case 0: {
-            const std::string line = in.bytes(in.byte());
+            const std::string line = in.take(in.byte());
             daemon.control(line);
             checkMailbox(mailbox);
             break;
@@ -181,9 +160,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1: putFile(in); break;
         case 2: {
             const uint8_t command = in.byte();
-            const uint32_t argument = in.dword();
+            const uint32_t argument = in.u32();
             const uint8_t field = in.byte();
-            const std::string bytes = in.bytes(in.word() % (kPRINT_IMAGE_SIZE + 1));
+            const std::string bytes = in.take(in.u16() % (kPRINT_IMAGE_SIZE + 1));
             fillField(mailbox, field, bytes);
             if (!send(mailbox, command, argument)) {
                 // The daemon holds the mailbox (a command it has not answered): a cancel frees it.

@@ -36,29 +36,7 @@ namespace {
 
 using fuzzsupport::check;
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint16_t word()
-    {
-        const uint16_t lo = byte();
-        return uint16_t(lo | byte() << 8);
-    }
-    uint32_t dword()
-    {
-        const uint32_t lo = word();
-        return lo | uint32_t(word()) << 16;
-    }
-    void bytes(char* out, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i)
-            out[i] = char(byte());
-    }
-};
+using Reader = fuzzsupport::ByteReader;
 
 // Two makers of three cars, two colours each (the second two-tone).
 class FuzzCars : public cCarDB
@@ -119,31 +97,31 @@ void layouts()
 
 void readRecord(Reader& in, cPlayerData& r, cGameConfig& config)
 {
-    in.bytes(r.name, sizeof r.name);
-    in.bytes(r.teamText, sizeof r.teamText);
-    in.bytes(r.shopName, sizeof r.shopName);
-    in.bytes(r.teamName, sizeof r.teamName);
+    in.fill(r.name, sizeof r.name);
+    in.fill(r.teamText, sizeof r.teamText);
+    in.fill(r.shopName, sizeof r.shopName);
+    in.fill(r.teamName, sizeof r.teamName);
     r.homeArea = in.byte();
     r.driverClass.classNo = int8_t(in.byte());
-    r.points = int32_t(in.dword());
-    r.storyRounds = int32_t(in.dword());
+    r.points = int32_t(in.u32());
+    r.storyRounds = int32_t(in.u32());
     for (int i = 0; i < 5; ++i)
-        r.battleCounters[i] = in.dword();
-    r.rivalBattle.conquered = in.dword();
+        r.battleCounters[i] = in.u32();
+    r.rivalBattle.conquered = in.u32();
     cGarage& g = r.garage;
     for (int s = 0; s < 3; ++s) {
         cCarSpec& car = g.cars[s];
-        car.carId = in.word();
-        car.bodyColor = in.word();
-        car.tuning = in.word();
-        car.vsCount = in.word();
-        car.vsWin = in.word();
+        car.carId = in.u16();
+        car.bodyColor = in.u16();
+        car.tuning = in.u16();
+        car.vsCount = in.u16();
+        car.vsWin = in.u16();
     }
     g.carCount = in.byte();
     g.currentCar = int16_t(int8_t(in.byte()));
     for (cRecordData& t : r.bestTimes) {
-        t.carId = in.word();
-        t.time = in.dword();
+        t.carId = in.u16();
+        t.time = in.u32();
         t.flags = in.byte();
     }
     for (int i = 0; i < 3; ++i)

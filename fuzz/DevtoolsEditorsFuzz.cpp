@@ -42,33 +42,7 @@ using fuzzsupport::check;
 constexpr uint32_t kMAX_FRAMES = 256;
 constexpr unsigned kKEYS[8] = {0, 0xFFE3, 0xFF55, 0xFF56, 0xFF50, 0xFF57, 0xFF63, 0xFFC1};
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(byte()) << (8 * i);
-        return w;
-    }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-    int16_t half()
-    {
-        const uint16_t low = byte();
-        return int16_t(low | uint16_t(byte()) << 8);
-    }
-};
+using Reader = fuzzsupport::ByteReader;
 
 class Recorder : public cGUIDrawRecorder
 {
@@ -181,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         &backView->distance,      &backView->cameraLift,   &backView->interestForward,
         &backView->interestHeight};
     for (float* value : values)
-        *value = in.real();
+        *value = in.f32();
     cameraEdit.initializeGUI();
 
     cShaderParamEditor editor;
@@ -194,13 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     blender.setEnableVisible((flags & 32) != 0);
     const int32_t time = (flags & 64) ? 1 : 0;
 
-    for (uint32_t frame = 0; frame < kMAX_FRAMES && in.at < in.size; ++frame) {
-        s_pointerX = in.half();
-        s_pointerY = in.half();
+    for (uint32_t frame = 0; frame < kMAX_FRAMES && in.more(); ++frame) {
+        s_pointerX = int16_t(in.u16());
+        s_pointerY = int16_t(in.u16());
         const uint8_t keys = in.byte();
         const uint8_t point = in.byte();
         const uint8_t messageLength = in.byte();
-        in.at += 3;
+        in.skip(3);
         _sSystem::g_ucX11ButtonTrgList[0] = (keys & 1) ? 1 : 0;
         for (int k = 1; k < 8; ++k)
             _sSystem::g_ucX11KeyTrgList[kKEYS[k]] = (keys & (1u << k)) ? 1 : 0;

@@ -7,8 +7,10 @@
 #include "core/morvane/System.h"
 #include "core/nuvoset/Platform.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
@@ -73,5 +75,62 @@ inline std::string scratchFolder(const char* stem)
     made->push_back(pattern);
     return pattern;
 }
+
+// An input read front to back, little-endian. Past its end every byte reads as the fill, so a
+// short input still runs to the end of what the target does with it.
+class ByteReader
+{
+public:
+    ByteReader(const uint8_t* data, size_t size, uint8_t fill = 0) : _data(data), _size(size), _fill(fill)
+    {
+    }
+
+    bool more() const { return _at < _size; }
+    size_t offset() const { return _at; }
+    void skip(size_t n) { _at += n < _size - _at ? n : _size - _at; }
+
+    uint8_t byte() { return _at < _size ? _data[_at++] : _fill; }
+    uint16_t u16()
+    {
+        const uint16_t low = byte();
+        return uint16_t(low | uint16_t(byte()) << 8);
+    }
+    uint32_t u32()
+    {
+        // Shifts rather than a byte array: g++ 12 at -O3 took the array's range loop for a write
+        // past its end.
+        uint32_t w = 0;
+        for (int i = 0; i < 4; ++i)
+            w |= uint32_t(byte()) << (8 * i);
+        return w;
+    }
+    float f32()
+    {
+        const uint32_t w = u32();
+        float f;
+        std::memcpy(&f, &w, sizeof f);
+        return f;
+    }
+    // n bytes into out, the fill past the end.
+    void fill(char* out, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            out[i] = char(byte());
+    }
+    // Up to n bytes, fewer where the input ends.
+    std::string take(size_t n)
+    {
+        const size_t count = n < _size - _at ? n : _size - _at;
+        std::string out(reinterpret_cast<const char*>(_data + _at), count);
+        _at += count;
+        return out;
+    }
+
+private:
+    const uint8_t* _data;
+    size_t _size;
+    size_t _at = 0;
+    uint8_t _fill;
+};
 
 } // namespace fuzzsupport

@@ -33,20 +33,7 @@ bool findPart(uint16_t, uint16_t partId, const uint16_t** members)
     return partId < 0xFC00;
 }
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t byte() { return at < size ? data[at++] : 0xFF; }
-    uint16_t word()
-    {
-        const uint16_t lo = byte();
-        return uint16_t(lo | byte() << 8);
-    }
-    bool more() const { return at < size; }
-};
+using Reader = fuzzsupport::ByteReader;
 
 void checkLists(const cPartsStocker& s)
 {
@@ -88,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     cCarDBLink::findCar = findCar;
     cCarDBLink::findPart = findPart;
-    Reader in{data, size};
+    Reader in{data, size, 0xFF};
 
     cGarage garage;
     garage.init();
     for (cCarSpec& car : garage.cars)
-        car.carId = in.word();
+        car.carId = in.u16();
     for (uint8_t& b : garage.stockWord)
         b = in.byte();
     for (uint16_t& t : garage.stockTable)
-        t = in.word();
+        t = in.u16();
     garage.carCount = uint16_t(in.byte() % 6);
 
     cPartsStocker s;
@@ -110,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint16_t carId = uint16_t(in.byte() & 7);
         uint16_t parts[6];
         for (int i = 0; i < 5; ++i)
-            parts[i] = in.word();
+            parts[i] = in.u16();
         parts[5] = 0xFF00;
         switch (op % 7) {
         case 0: {

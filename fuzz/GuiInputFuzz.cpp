@@ -46,32 +46,14 @@ constexpr unsigned kKEY_RETURN = 0xFF0D;
 // The longest text a control queues: a slider's name, ": " and a float printed with "%6f".
 constexpr size_t kMAX_TEXT = 191;
 
-struct Reader
+struct Reader : fuzzsupport::ByteReader
 {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
+    using ByteReader::ByteReader;
 
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(byte()) << (8 * i);
-        return w;
-    }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
     // n bytes into text (terminated), the rest past the end read as zeros.
     void text(char* out, uint32_t n)
     {
-        for (uint32_t i = 0; i < n; ++i)
-            out[i] = char(byte());
+        fill(out, n);
         out[n] = '\0';
     }
 };
@@ -130,13 +112,13 @@ cGUIControl* makeControl(uint32_t kind)
 
 void configure(cGUIControl* c, uint32_t kind, uint8_t flags, Reader& in)
 {
-    const float x = in.real(), y = in.real(), w = in.real(), h = in.real();
-    const float minimum = in.real(), maximum = in.real(), step = in.real(), value = in.real();
+    const float x = in.f32(), y = in.f32(), w = in.f32(), h = in.f32();
+    const float minimum = in.f32(), maximum = in.f32(), step = in.f32(), value = in.f32();
     char name[kMAX_NAME + 1];
     const uint32_t length = (uint32_t(in.byte()) | uint32_t(in.byte()) << 8) % (kMAX_NAME + 1);
     in.text(name, length);
-    const uint32_t caret = in.word();
-    const uint32_t deleted = in.word();
+    const uint32_t caret = in.u32();
+    const uint32_t deleted = in.u32();
     char inserted[256];
     in.text(inserted, in.byte());
 
@@ -144,7 +126,7 @@ void configure(cGUIControl* c, uint32_t kind, uint8_t flags, Reader& in)
     check(std::strlen(c->getName()) <= 127);
     c->setSize(w, h);
     if (flags & 0x10)
-        c->setPosition(long(int32_t(in.word())), long(int32_t(in.word())));
+        c->setPosition(long(int32_t(in.u32())), long(int32_t(in.u32())));
     else
         c->setScreenPosition(x, y);
     const bool disabled = (flags & 0x2) != 0;
@@ -282,10 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     uint32_t time = 1000;
-    for (uint32_t f = 0; f < kMAX_FRAMES && in.at < in.size; ++f) {
+    for (uint32_t f = 0; f < kMAX_FRAMES && in.more(); ++f) {
         // Anywhere an X server can put the pointer: its coordinates are 16-bit.
-        g_pointerX = int16_t(uint16_t(in.word()));
-        g_pointerY = int16_t(uint16_t(in.word()));
+        g_pointerX = int16_t(uint16_t(in.u32()));
+        g_pointerY = int16_t(uint16_t(in.u32()));
         const uint8_t buttons = in.byte();
         const uint8_t target = in.byte();
         in.byte();

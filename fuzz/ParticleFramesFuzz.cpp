@@ -28,32 +28,15 @@ using _sSerial::_sMatrix34;
 using _sSerial::_sVector3d;
 using fuzzsupport::check;
 
-struct Reader
+struct Reader : fuzzsupport::ByteReader
 {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t u8() { return at < size ? data[at++] : 0; }
-    uint32_t u32()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(u8()) << (8 * i);
-        return w;
-    }
-    float f()
-    {
-        const uint32_t w = u32();
-        float v;
-        std::memcpy(&v, &w, sizeof v);
-        return v;
-    }
+    using ByteReader::ByteReader;
+
     _sVector3d v3()
     {
-        const float x = f(), y = f();
-        return {x, y, f()};
+        const float x = f32(), y = f32();
+        return {x, y, f32()};
     }
-    bool done() const { return at >= size; }
 };
 
 void checkKind(const iParticles& k)
@@ -99,51 +82,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const _sMatrix34 lamps[3] = {_sMatrix34::unit, _sMatrix34::unit, _sMatrix34::unit};
     const int32_t colours[3] = {1, 3, 2};
 
-    for (int f = 0; f < 8 && !in.done(); ++f) {
+    for (int f = 0; f < 8 && in.more(); ++f) {
         camera.vEye = in.v3();
         camera.vTarget = in.v3();
         camera.vUp = {0, 1, 0};
         camera.setLookAt();
-        camera.setPerspective(in.f(), 4.0f / 3.0f, 1.0f, 1000.0f);
+        camera.setPerspective(in.f32(), 4.0f / 3.0f, 1.0f, 1000.0f);
         camera.updateViewFrustum();
         cParticleManager::sCar cars[2];
         for (int c = 0; c < 2; ++c) {
             prev[c] = now[c];
             cCarState& s = now[c];
             s.position = in.v3();
-            s.yaw = in.f();
-            s.pitch = in.f();
-            s.roll = in.f();
-            s.speed = in.f();
-            s.brake = in.f();
-            s.flags = in.u8();
+            s.yaw = in.f32();
+            s.pitch = in.f32();
+            s.roll = in.f32();
+            s.speed = in.f32();
+            s.brake = in.f32();
+            s.flags = in.byte();
             for (int w = 0; w < 4; ++w) {
                 s.tireMountOffset[w] = {w % 2 ? -0.75f : 0.75f, 0.3f, w < 2 ? 1.3f : -1.3f};
-                s.skidSmoke[w] = in.f();
+                s.skidSmoke[w] = in.f32();
             }
             s.updateMatrix();
             for (cCrsColliResult& r : s.colliResult) {
-                const uint8_t b = in.u8();
+                const uint8_t b = in.byte();
                 r.bHit = b & 1;
                 r.bMarkedWall = b & 2;
-                r.ulAttribute = (b & 4) ? in.u32() : uint32_t(in.u8()) | ((b & 8) ? 0x8000u : 0u);
-                r.fDistance = (b & 16) ? in.f() : 0.0f;
+                r.ulAttribute = (b & 4) ? in.u32() : uint32_t(in.byte()) | ((b & 8) ? 0x8000u : 0u);
+                r.fDistance = (b & 16) ? in.f32() : 0.0f;
                 r.vNormal = (b & 32) ? in.v3() : _sVector3d{0, 1, 0};
                 r.vContact = (b & 64) ? in.v3() : s.position;
             }
             cars[c].id = uint32_t(c);
-            cars[c].controllerKind = in.u8() & 3;
+            cars[c].controllerKind = in.byte() & 3;
             cars[c].now = &now[c];
             cars[c].prev = &prev[c];
             cars[c].headLamps = lamps;
             cars[c].headLampColours = colours;
             cars[c].headLampCount = 2;
             cars[c].tailLamps = lamps;
-            cars[c].tailLampCount = in.u8() & 3;
+            cars[c].tailLampCount = in.byte() & 3;
             cPlanes planes;
             planes.initialize(6);
             for (uint32_t p = 0; p < 6; ++p)
-                if (in.u8() & 1) {
+                if (in.byte() & 1) {
                     const _sVector3d a = in.v3(), b2 = in.v3();
                     planes.setPlane(p, a, b2, in.v3());
                 }
@@ -154,29 +137,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         manager.emitCarsTouching(cars[0], cars[1]);
         manager.emitCarSmoke(cars[0]);
         manager.emitCarSmoke(cars[1]);
-        manager.emitTireDust(cars[0], in.u8());
+        manager.emitTireDust(cars[0], in.byte());
         manager.emitRain(camera);
         uint32_t light = 0;
         manager.emitLightShafts(cars[0], camera, 480.0f, light);
         manager.emitLightShafts(cars[1], camera, 480.0f, light);
         check(light <= 10);
         // A few seeds straight from the input.
-        executor.emitLightShaft(in.u32(), in.v3(), in.u32(), in.f(), in.f(), in.f());
-        executor.emitSpark(in.u32(), in.v3(), in.v3(), in.v3(), in.f(), in.f(), in.f(), in.f(),
-                           in.f(), in.f(), in.u32(), in.u32());
+        executor.emitLightShaft(in.u32(), in.v3(), in.u32(), in.f32(), in.f32(), in.f32());
+        executor.emitSpark(in.u32(), in.v3(), in.v3(), in.v3(), in.f32(), in.f32(), in.f32(), in.f32(),
+                           in.f32(), in.f32(), in.u32(), in.u32());
         for (int c = 0; c < 2; ++c)
             for (uint32_t w = 0; w < 4; ++w) {
                 _sVector3d point;
                 float strength = 0.0f;
                 manager.getTyreMark(cars[c], w, point, strength);
                 check(strength >= 0.0f && strength <= 0.4f);
-                marks.appendPoint(4 * uint32_t(c) + w + (in.u8() & 8), point, strength, &camera);
+                marks.appendPoint(4 * uint32_t(c) + w + (in.byte() & 8), point, strength, &camera);
             }
         marks.update();
         check(marks.buildVertices(&camera, markVertices.data()) <= cBlackMark::kVERTICES);
-        if (in.u8() & 1)
+        if (in.byte() & 1)
             executor.resetLocus();
-        if (in.u8() & 1)
+        if (in.byte() & 1)
             executor.cutLightShaft(in.u32());
         executor.update();
         executor.draw(12, 12, 7, in.v3(), 10);

@@ -88,27 +88,12 @@ void world()
 }
 
 // The input read front to back; past its end every read gives 0.
-class Reader
+struct Reader : fuzzsupport::ByteReader
 {
-public:
-    Reader(const uint8_t* data, size_t size) : _data(data), _size(size) {}
-    uint8_t byte() { return _at < _size ? _data[_at++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(byte()) << (8 * i);
-        return w;
-    }
-    long value() { return long(int32_t(word())); }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-    // Up to 300 bytes of any value, zero-ended.
+    using ByteReader::ByteReader;
+
+    long value() { return long(int32_t(u32())); }
+    // Up to 510 bytes of any value, zero-ended.
     std::string text()
     {
         const size_t length = byte() + byte();
@@ -119,11 +104,6 @@ public:
         }
         return s;
     }
-
-private:
-    const uint8_t* _data;
-    size_t _size;
-    size_t _at = 0;
 };
 
 // A replay driver whose card texts and counts come from the input.
@@ -170,8 +150,8 @@ void runReplay(Reader& in)
     for (std::string& t : second.texts)
         t = in.text();
     second.story = (in.byte() & 1) != 0;
-    first.netWins = int32_t(in.word());
-    first.shopWins = int32_t(in.word());
+    first.netWins = int32_t(in.u32());
+    first.shopWins = int32_t(in.u32());
     InputMonitor monitor;
     monitor.nLinkState.store(int32_t(in.byte() % 5));
     monitor.bAcceptChallenge.store((in.byte() & 1) != 0);
@@ -202,7 +182,7 @@ void runResult(Reader& in)
     result.initialize(long(in.byte() % 8));
     result.setTotalPoint(in.value());
     result.setWinPoint1(in.value());
-    result.setAdvantage(in.real());
+    result.setAdvantage(in.f32());
     result.setTime(in.value(), in.text().c_str());
     result.setResult(in.value());
     result.setTimeMode(in.value());
@@ -218,7 +198,7 @@ void runResult(Reader& in)
         }
     }
     char buffer[12];
-    cVeloResult::formatAdvantage(in.real(), buffer, sizeof buffer);
+    cVeloResult::formatAdvantage(in.f32(), buffer, sizeof buffer);
     check(std::memchr(buffer, '\0', sizeof buffer) != nullptr);
     result.end();
     result.destroy();
@@ -259,10 +239,10 @@ void runRanking(Reader& in)
         // cuts.
         const std::string bytes = in.text();
         std::memcpy(entry.name, bytes.data(), std::min(bytes.size(), sizeof entry.name));
-        entry.carId = uint16_t(in.word());
+        entry.carId = uint16_t(in.u32());
         entry.flags = in.byte();
-        entry.date = in.word();
-        entry.totalTime = in.word();
+        entry.date = in.u32();
+        entry.totalTime = in.u32();
         const long row = long(in.byte() % 12) - 1;
         const long rank = in.value();
         const uint8_t kind = in.byte();
@@ -278,7 +258,7 @@ void runRanking(Reader& in)
         if (in.byte() & 1)
             board.sweepIn();
         board.state = int32_t(in.byte() % 9);
-        board.deadline = int32_t(in.word());
+        board.deadline = int32_t(in.u32());
         board.tick(1.0f);
         check(board.state >= 0 && board.state <= 8);
         check(board.sweepIndex >= 0 && board.sweepIndex <= 3);
@@ -335,9 +315,9 @@ void run(Reader& in)
 
     const long leftMode = modeOf(in.byte());
     const long rightMode = modeOf(in.byte());
-    right.courseCode = in.word();
+    right.courseCode = in.u32();
     right.opponentLightAtStart = (in.byte() & 1) != 0;
-    tacho.specFlags = in.word();
+    tacho.specFlags = in.u32();
     left.initialize(leftMode);
     right.initialize(rightMode);
     tacho.initialize();
@@ -355,48 +335,48 @@ void run(Reader& in)
     right.setRivalIndex(in.value());
     right.driverClassPattern = cVelo2DRightBlock::classPattern(in.value());
     for (cVelo2DRightBlock::sReference& r : right.references) {
-        r.total = int32_t(in.word());
+        r.total = int32_t(in.u32());
         for (int32_t& s : r.section)
-            s = int32_t(in.word());
+            s = int32_t(in.u32());
     }
     start.setRivalName(in.text().c_str());
     start.setRivalStickerVIRA(in.text().c_str());
     start.setRivalAvatorVIRA(in.value(), in.value());
-    start.setWin(in.value(), in.real());
+    start.setWin(in.value(), in.f32());
 
     for (int frame = 0; frame < 60; ++frame) {
         const uint8_t op = in.byte();
-        left.timeLeft = int32_t(in.word());
-        left.totalTime = int32_t(in.word());
+        left.timeLeft = int32_t(in.u32());
+        left.totalTime = int32_t(in.u32());
         left.lapTime = (op & 1) != 0;
         left.setSectionTime(in.value(), in.value());
-        left.victories = int32_t(in.word());
-        right.advantage = in.real();
+        left.victories = int32_t(in.u32());
+        right.advantage = in.f32();
         right.setEnableOpponentHeadLight((op & 2) != 0);
         if (op & 4)
             right.updateSectionTime(in.value(), in.value());
         if (op & 8)
             right.changeTATimeType((op & 16) != 0);
-        right.rivalFacePattern = int32_t(in.word());
-        tacho.engineSpeed = in.real();
-        tacho.speed = in.real();
-        tacho.gear = int32_t(in.word());
+        right.rivalFacePattern = int32_t(in.u32());
+        tacho.engineSpeed = in.f32();
+        tacho.speed = in.f32();
+        tacho.gear = int32_t(in.u32());
         tacho.indicator = in.byte();
         wrong.report((op & 32) != 0);
 
         pack.setTimeLeft(in.value());
         pack.setTotalTime(in.value());
         pack.setSectionTime(in.value(), in.value());
-        pack.setAdvantage(in.real());
+        pack.setAdvantage(in.f32());
         pack.updateSectionTime(in.value(), in.value());
         pack.setRival(in.value());
         pack.setRecord(in.value(), in.value());
-        pack.setWin(in.value(), in.real());
-        pack.setTacho((op & 64) != 0, in.real(), in.real(), int32_t(in.word()));
+        pack.setWin(in.value(), in.f32());
+        pack.setTacho((op & 64) != 0, in.f32(), in.f32(), int32_t(in.u32()));
 
         float step = float(in.byte()) / 16.0f;
         if (op & 128)
-            step = in.real();
+            step = in.f32();
         if (!(step >= 0.0f && step < 1000.0f))
             step = 1.0f;
         left.tick(step);

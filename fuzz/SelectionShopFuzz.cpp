@@ -30,24 +30,7 @@ namespace {
 
 using fuzzsupport::check;
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint16_t word()
-    {
-        const uint16_t lo = byte();
-        return uint16_t(lo | byte() << 8);
-    }
-    uint32_t dword()
-    {
-        const uint32_t lo = word();
-        return lo | uint32_t(word()) << 16;
-    }
-};
+using Reader = fuzzsupport::ByteReader;
 
 class FuzzCarDB : public cCarDB
 {
@@ -115,26 +98,26 @@ void readRecord(Reader& in, cPlayerData& r, cGameConfig& config)
 {
     cGarage& g = r.garage;
     for (cCarSpec& car : g.cars) {
-        car.carId = in.word();
-        car.bodyColor = in.word();
-        car.tuning = in.word();
-        car.optionFlag = in.word();
-        car.vsCount = in.word();
-        car.vsWin = in.word();
+        car.carId = in.u16();
+        car.bodyColor = in.u16();
+        car.tuning = in.u16();
+        car.optionFlag = in.u16();
+        car.vsCount = in.u16();
+        car.vsWin = in.u16();
         for (uint16_t& part : car.parts)
-            part = (in.byte() & 1) ? in.word() : cCarSpec::kLIST_END;
+            part = (in.byte() & 1) ? in.u16() : cCarSpec::kLIST_END;
     }
-    g.carCount = in.word();
-    g.currentCar = int16_t(in.word());
+    g.carCount = in.u16();
+    g.currentCar = int16_t(in.u16());
     for (uint8_t& b : g.stockWord)
         b = in.byte();
     for (uint16_t& t : g.stockTable)
-        t = in.word();
-    r.points = int32_t(in.dword());
-    r.storyRounds = int32_t(in.dword());
+        t = in.u16();
+    r.points = int32_t(in.u32());
+    r.storyRounds = int32_t(in.u32());
     r.shopExecMode = in.byte();
     r.raceCounter = in.byte();
-    r.flags = in.dword();
+    r.flags = in.u32();
     r.serverFlags = in.byte() & 0x3;
     for (int i = 0; i < 3; ++i)
         config.bytes[i] = in.byte();

@@ -63,26 +63,7 @@ void checkState(const cCarState& s)
         check(s.susStroke[i] >= -1.0f && s.susStroke[i] <= 1.0f);
 }
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint16_t u16()
-    {
-        const uint16_t lo = byte();
-        return uint16_t(lo | uint16_t(byte()) << 8);
-    }
-    int32_t s32()
-    {
-        uint32_t v = 0;
-        for (int i = 0; i < 4; ++i)
-            v |= uint32_t(byte()) << (8 * i);
-        return int32_t(v);
-    }
-};
+using Reader = fuzzsupport::ByteReader;
 
 // Walks the input: datagrams go to offer, frames to frame.
 void play(const uint8_t* data, size_t size,
@@ -116,7 +97,7 @@ void play(const uint8_t* data, size_t size,
                 frame();
             break;
         default:
-            jump(r.s32());
+            jump(int32_t(r.u32()));
             break;
         }
     }
