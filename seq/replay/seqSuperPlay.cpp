@@ -17,6 +17,7 @@
 #include "race/view/cSuperPlayCamera.h"
 #include "render/cRenderer.h"
 #include "seq/attract/seqAdvertise.h"
+#include "seq/replay/ReplayClock.h"
 #include "ui/race/cVeloReplay2D.h"
 
 const int32_t seqSuperPlay::sessionModeTbl[3] = {
@@ -78,14 +79,7 @@ void seqSuperPlay::end()
 
 void seqSuperPlay::stepReplayClock()
 {
-    const int32_t now = cTimer::now();
-    // From the race time the race computed last, not from now: 16 ms a tick whatever the frame.
-    const int32_t advanced = int32_t(uint32_t(race->getLastRaceTime()) + kTICK_RACE_MS);
-    const int32_t t = selector.hookRaceTime(advanced);
-    // The race's next race time is t (32-bit clock arithmetic wraps, as the race's does).
-    race->setClock(race->getStartTime(),
-                   int32_t(uint32_t(now) - uint32_t(race->getStartTime()) - uint32_t(t)));
-    if (t != advanced) {
+    if (seq_replay::stepReplayClock(*race, selector)) {
         ++jumps;
         if (camera != nullptr)
             camera->newShotRequest = true;

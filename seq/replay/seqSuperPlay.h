@@ -33,7 +33,6 @@ public:
         STATE_END_OF_RECORDING = 7,
         STATE_END_OF_SCENES = 8,
     };
-    static constexpr int32_t kTICK_RACE_MS = 16;
     static constexpr int32_t kRACE_LENGTH_MS = 90000;
     static constexpr int32_t kMIN_SCENE_MS = 10000;
     static constexpr int32_t kANALYSIS_BUDGET_US = 10000; // of the microsecond clock, per tick

@@ -28,6 +28,7 @@
 #include "race/view/cSuperPlayCamera.h"
 #include "render/cRenderer.h"
 #include "seq/common/ModeScreen.h"
+#include "seq/replay/ReplayClock.h"
 
 namespace {
 
@@ -134,12 +135,7 @@ void seqStoryEnding::onCreate(void*)
 
 void seqStoryEnding::stepReplayClock()
 {
-    const int32_t now = cTimer::now();
-    const int32_t before = int32_t(uint32_t(race->getLastRaceTime()) + kTICK_RACE_MS);
-    const int32_t t = selector.hookRaceTime(before);
-    race->setClock(race->getStartTime(),
-                   int32_t(uint32_t(now) - uint32_t(race->getStartTime()) - uint32_t(t)));
-    if (t != before) {
+    if (seq_replay::stepReplayClock(*race, selector)) {
         ++cuts;
         if (camera != nullptr)
             camera->cutFlag = true;

@@ -35,7 +35,6 @@ public:
     static constexpr int32_t kBLACK_MS = 3500;
     static constexpr int32_t kSKIP_AFTER_FRAMES = 60;
     static constexpr int32_t kFADE_OUT_FRAMES = 30;
-    static constexpr int32_t kTICK_RACE_MS = 16;
     static constexpr int32_t kFADE_STEP = 8;
     static constexpr float kBAR_HEIGHT = 96.0f;
     static constexpr uint32_t kSTRETCH_FLAG = 0x20;
