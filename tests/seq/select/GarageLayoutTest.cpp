@@ -17,6 +17,7 @@
 #include "seq/select/seqGarage.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/cVeloMessageDialog.h"
@@ -144,6 +145,11 @@ TEST(GarageLayout, TheMenuDetailsAndBannerFollowTheCursor)
     ASSERT_NE(run.seq.guide.panel, nullptr);
     EXPECT_EQ(packetText(run.seq.guide.panel, 2, 0), "Select");
     EXPECT_EQ(packetText(run.seq.guide.panel, 2, 1), "OK");
+    const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(run.seq.guide.panel->getMom(3));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].text, "Choose the car to drive from your garage.") << "pool text 8";
+    EXPECT_STREQ(lines[1].text, "When time runs out, the item at the cursor is chosen.")
+        << "pool text 30";
     run.frame(cUi::KEY_DOWN);
     EXPECT_EQ(run.seq.list->getCursor(), 2);
     EXPECT_EQ(patternOf(run.seq.screens.banner, 1, 0), 26) << "no car on the new-car entry";
@@ -203,6 +209,9 @@ TEST(GarageLayout, TheScrapDialogsShowTheirRecords)
     run.until(seqGarage::kSCRAP_SELECT);
     EXPECT_EQ(run.menu()->currentMomlistId(), 2u);
     run.frame();
+    const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(run.seq.guide.panel->getMom(3));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].text, "Choose the car to scrap.") << "pool text 9 on the scrap list";
     run.frame(cUi::KEY_START);
     run.until(seqGarage::kQUERY);
     EXPECT_EQ(run.menu()->currentMomlistId(), 4u);

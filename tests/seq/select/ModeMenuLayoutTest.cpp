@@ -4,6 +4,7 @@
 #include "cabinet/cUi.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/cVeloGameMode.h"
 #include "ui/screens/cVeloMessageDialog.h"
@@ -90,6 +91,10 @@ TEST(ModeMenuLayout, TheMenuFollowsTheListAndShowsTheDecision)
     EXPECT_EQ(run.seq.menu->panel->cursor, 1);
     ASSERT_NE(run.seq.guide.panel, nullptr) << "the button guide is made on Common_basic_m";
     EXPECT_EQ(run.seq.guide.panel->currentMomlistId(), 0u);
+    const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(run.seq.guide.panel->getMom(3));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].text, "プレイするゲームモードを選んでください。") << "pool text 10";
+    EXPECT_STREQ(lines[1].text, "時間切れになるとカーソルの項目に決まります。") << "pool text 30";
     run.frame(cUi::KEY_START);
     EXPECT_EQ(run.seq.menu->panel->currentMomlistId(), 4u) << "the decided look";
     EXPECT_EQ(run.seq.guide.panel->currentMomlistId(), 3u);
