@@ -566,6 +566,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
             if (layouts->messageDialog)
                 layouts->messageDialog->setNo();
         cUi::lightPatternMask[0] = 0xC080;
+        cUi::restartLightPattern();
         goTo(kQUERY_WAIT, now, true);
         break;
     case kQUERY_WAIT:
@@ -608,6 +609,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         screens.setMenuLook(cVeloGarage::LOOK_SCRAP_LIST);
         makeVelotraGarageMenu();
         cUi::lightPatternMask[0] = 0x83;
+        cUi::restartLightPattern();
         goTo(kSCRAP_LIST_WAIT, now, true);
         break;
     case kSCRAP_SELECT: {
