@@ -139,6 +139,9 @@ TEST(GarageLayout, TheMenuDetailsAndBannerFollowTheCursor)
     EXPECT_EQ(patternOf(run.menu(), 6, 1), 1) << "the second tone shows";
     EXPECT_EQ(patternOf(run.menu(), 21, 1), cVeloManager::convCarId(0x101));
     EXPECT_EQ(patternOf(run.menu(), 22, 2), 0) << "the offer on the new-car row";
+    const std::vector<shown_texts::Shown> offer = shown_texts::shownOf(run.menu()->getMom(22));
+    ASSERT_GT(offer.size(), 2u);
+    EXPECT_STREQ(offer[2].text, "Purchase New Car");
     EXPECT_EQ(packetText(run.details(), 2, 0), "STEP-3");
     EXPECT_EQ(packetText(run.details(), 2, 1), "NORM");
     EXPECT_EQ(patternOf(run.seq.screens.banner, 1, 0), cVeloManager::convCarId(0x101));
@@ -173,6 +176,9 @@ TEST(GarageLayout, TheCoinPanelCountsTheCoinsStillNeeded)
     run.until(seqGarage::kCAR_SELECT);
     run.frame();
     run.frame(cUi::KEY_DOWN);
+    const std::vector<shown_texts::Shown> offer = shown_texts::shownOf(run.menu()->getMom(23));
+    ASSERT_GT(offer.size(), 2u);
+    EXPECT_STREQ(offer[2].text, "新規に購入") << "the offer in the cabinet's language";
     run.frame(cUi::KEY_START);
     run.until(seqGarage::kCOIN_WAIT);
     run.frame();
