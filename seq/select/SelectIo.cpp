@@ -92,6 +92,7 @@ void Guide::show(int32_t look, int32_t titleText)
         panel->rowText[i] = texts[i];
     }
     panel->titleNumber = titleText;
+    panel->titleNumber2 = kSECOND_LINE;
     panel->setparam();
     showEffect(panel, true);
 }

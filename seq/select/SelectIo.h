@@ -86,12 +86,15 @@ struct StepLimit
 namespace select_io {
 
 // The button guide of the selection steps on "Common_basic_m" (trunk 2): select, OK and a blank
-// beside their buttons (patterns 1, 4, 3) and a text of the layout's string pool as its title.
+// beside their buttons (patterns 1, 4, 3), a text of the layout's string pool as its title and
+// pool text 30 as the line under it.
 // Made at its first showing when the layout manager runs; the look and title shown are kept for
 // diagnosis either way.
 class Guide
 {
 public:
+    static constexpr int32_t kSECOND_LINE = 30;
+
     cVeloOpInst* panel = nullptr;
     int32_t momlist = -1; // the look shown last (branch 1, leaf 0); -1 never shown
     int32_t title = -1;

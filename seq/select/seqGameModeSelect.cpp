@@ -94,6 +94,9 @@ void seqGameModeSelect::openMenu()
     menu = new cVeloGameMode;
     menu->initialize(inst);
     menu->setCursor(list->getCursor());
+    if (menu->panel)
+        for (int32_t row = 0; row < kROWS; ++row)
+            menu->panel->panelAlpha[row] = brightness[row];
     menu->start();
     if (option >= 1 && option <= 3) {
         menu->baseSingleSelect();

@@ -9,6 +9,7 @@
 #include "cabinet/cUi.h"
 #include "carmodel/selector/cCarSelector.h"
 #include "carmodel/spec/cGarage.h"
+#include "engine/scene/scene/sSceneManager.h"
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarDB.h"
@@ -186,7 +187,7 @@ void seqGarage::onDraw(void*)
     if (selector && state > kOPEN)
         selector->draw();
     if (garageModel && state > kOPEN)
-        garageModel->draw(nullptr);
+        drawGarageModel();
     // The coin count beside the payment and the messages around it.
     const bool paying = (state >= kCOIN_START && state <= kCOIN_CLOSE)
                         || (state >= kSCRAP_COIN_START && state <= kREJECT_CLOSED);
@@ -194,6 +195,21 @@ void seqGarage::onDraw(void*)
         if (cCredit* handler = creditHandler())
             handler->displayCreditInfo(static_cast<unsigned long>(uint32_t(select_io::now())), true);
     timeLeft.showSeconds(secondsShown, warningSeconds);
+}
+
+void seqGarage::drawGarageModel()
+{
+    garageModel->m_ulSceneManagerID = cRenderer::kSCENE_MANAGER_FRAME;
+    garageModel->draw(nullptr);
+    // While the stand fades one car out, the outgoing car is drawn into the blended frame (9),
+    // which is laid over the main one: the room goes there too, or the blend would show the
+    // old car on the cleared background and the room would flash dark at every car change.
+    const _sSceneManager* blended = _sSceneManager::get(cRenderer::kSCENE_MANAGER_FRAME_BLENDED);
+    if (!blended || !blended->isBeginPacketList())
+        return;
+    garageModel->m_ulSceneManagerID = cRenderer::kSCENE_MANAGER_FRAME_BLENDED;
+    garageModel->draw(nullptr);
+    garageModel->m_ulSceneManagerID = cRenderer::kSCENE_MANAGER_FRAME;
 }
 
 void seqGarage::fillDetails()
@@ -550,6 +566,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
             if (layouts->messageDialog)
                 layouts->messageDialog->setNo();
         cUi::lightPatternMask[0] = 0xC080;
+        cUi::restartLightPattern();
         goTo(kQUERY_WAIT, now, true);
         break;
     case kQUERY_WAIT:
@@ -592,6 +609,7 @@ void seqGarage::step(uint32_t keys, int32_t now)
         screens.setMenuLook(cVeloGarage::LOOK_SCRAP_LIST);
         makeVelotraGarageMenu();
         cUi::lightPatternMask[0] = 0x83;
+        cUi::restartLightPattern();
         goTo(kSCRAP_LIST_WAIT, now, true);
         break;
     case kSCRAP_SELECT: {

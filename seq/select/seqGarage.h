@@ -159,6 +159,8 @@ private:
     void closeDialog();
     bool dialogClosed() const;
     void fillDetails();
+    // The room into the main frame (12) and, while that frame's blend is open, the blended one.
+    void drawGarageModel();
     void countDown(int32_t now);
     bool freePurchase();
     cCredit* creditHandler() const;

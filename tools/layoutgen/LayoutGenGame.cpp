@@ -78,6 +78,13 @@ struct TextRow
     uint32_t index;
     const char* text;
 };
+struct PoolRow
+{
+    const char* stem;
+    uint32_t index;
+    const char* japanese;
+    const char* english;
+};
 struct LabelRow
 {
     const char* stem;
@@ -124,6 +131,13 @@ const TextRow kTEXTS[] = {
 const LabelRow kLABELS[] = {
 #include "tools/layoutgen/GameLayouts.def"
 };
+#undef GAME_LABEL
+#define GAME_LABEL(stem, first, last, branch, leaf, momlists, code, japanese, english)
+#define GAME_POOL(stem, index, japanese, english) {#stem, index, japanese, english},
+const PoolRow kPOOL[] = {
+#include "tools/layoutgen/GameLayouts.def"
+};
+#undef GAME_POOL
 #undef GAME_LABEL
 #undef GAME_MOM
 // The text modules and the labels in the order the file gives them, which is the order their
@@ -722,6 +736,8 @@ const Region kREGIONS[] = {
     // The garage: its menu's rows in the left column, the car's details in the right one,
     // with glyphs small enough for the record's line of three ten-digit counts to fit there.
     {"S190_garage_m", -385, 265, 385, -200, 12, kALIGN_TOP_LEFT},
+    // The card data view's pages above the guide.
+    {"S160_view_card_data_m", -385, 265, 385, -205, kGLYPH, kALIGN_TOP_LEFT},
     // The time attack's result and, after it, its rank-in.
     {"T050_result_m", -385, 265, 385, -100, kGLYPH, kALIGN_TOP_LEFT},
     {"T100_rank_up_m", -385, -105, 385, -290, kGLYPH, kALIGN_TOP_LEFT},
@@ -781,6 +797,8 @@ const RowGap kROW_GAPS[] = {
     {"S000_Dcard_m", 6},
     {"S220_mode_m", 6},
     {"K020_rival_menu_m", 6},
+    // The guide's two description lines from the string pool, marks and descenders and all.
+    {"Common_basic_m", 3},
 };
 int32_t rowGapOf(const char* stem)
 {
@@ -945,11 +963,15 @@ void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
                   [page](uint32_t id) { return !page || page->momlistId == id; });
 }
 
-// The text table's entry of a label: after the stem's own texts, in the labels' order.
+// The text table's entry of a label: after the stem's own texts and pool texts, in the labels'
+// order.
 int32_t labelEntry(const LabelRow& label)
 {
     int32_t entry = 0;
     for (const TextRow& t : kTEXTS)
+        if (sameStem(t.stem, label.stem))
+            entry = std::max(entry, int32_t(t.index) + 1);
+    for (const PoolRow& t : kPOOL)
         if (sameStem(t.stem, label.stem))
             entry = std::max(entry, int32_t(t.index) + 1);
     for (const LabelRow& l : kLABELS) {
@@ -987,6 +1009,9 @@ TextTableDesc textTableOf(const char* stem, bool english)
         if (sameStem(t.stem, stem))
             texts[t.index] = t.text;
     }
+    for (const PoolRow& t : kPOOL)
+        if (sameStem(t.stem, stem))
+            texts[t.index] = english ? t.english : t.japanese;
     for (const LabelRow& l : kLABELS)
         if (sameStem(l.stem, stem))
             texts[uint32_t(labelEntry(l))] = english ? l.english : l.japanese;

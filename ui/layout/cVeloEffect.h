@@ -92,6 +92,8 @@ public:
     bool setOlfTextArray(long code, long slot, const char* text, bool push);
     bool setOlfTextArrayEx(long code, long slot, long textIndex, bool push);
     bool setOlfTextArrayEx(long code, long slot, const char* text, bool push);
+    // The colour a plain text (2046) is drawn in over its leaf's, until set again.
+    bool setOlfTextColor(long code, float r, float g, float b, float a);
 
     // Layer, list, UV and primitive modules.
     bool setLayerDraw(long code, long layer, long pattern, bool push);

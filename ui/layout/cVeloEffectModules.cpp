@@ -64,6 +64,18 @@ bool cVeloEffect::setOlfText(long code, const char* text, bool push)
     return mom != nullptr;
 }
 
+bool cVeloEffect::setOlfTextColor(long code, float r, float g, float b, float a)
+{
+    _vlmOlfDraw* mom = moduleAs<_vlmOlfDraw>(*this, __func__, code);
+    if (!mom)
+        return false;
+    mom->tint[0] = r;
+    mom->tint[1] = g;
+    mom->tint[2] = b;
+    mom->tint[3] = a;
+    return true;
+}
+
 bool cVeloEffect::setOlfTextEx(long code, long textIndex, bool push)
 {
     if (push)

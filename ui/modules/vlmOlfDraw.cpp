@@ -1,5 +1,6 @@
 #include "ui/modules/vlmOlfDraw.h"
 
+#include "layout/adaptor/OvAttribute.h"
 #include "text/sOlfFont.h"
 
 
@@ -48,8 +49,11 @@ void _vlmOlfDraw::ExecCallingNow(ZrMatrix* matrix, float)
     font->setAttribute(
         VlmOlfAttributeWord(p.s32(kBOLD), p.s32(kSLANT), p.s32(kEDGE), p.s32(kSHADOW)),
         p.u32(kGLYPH_WIDTH), p.u32(kGLYPH_HEIGHT), 0, 0, -1, 2, _sSerial::_sColor8::black);
-    VlmOlfTextColor(*font, leafColor());
-    VlmOlfLeafShadow(*font, leafColor(), p.f32(kSHADOW_RED), p.f32(kSHADOW_GREEN),
+    const OvColorReal& leaf = leafColor();
+    const OvColorReal colour = {leaf.r * tint[0], leaf.g * tint[1], leaf.b * tint[2],
+                                leaf.a * tint[3]};
+    VlmOlfTextColor(*font, colour);
+    VlmOlfLeafShadow(*font, colour, p.f32(kSHADOW_RED), p.f32(kSHADOW_GREEN),
                      p.f32(kSHADOW_BLUE), p.f32(kSHADOW_INTENSITY), p.s32(kSHADOW_X),
                      p.s32(kSHADOW_Y));
     _sOlfFont::_nEncodingID = encoding;

@@ -1,6 +1,7 @@
 #pragma once
 // _vlmOlfDraw (2046): one outline-font text in its leaf, from the layout's text table or set by
-// the program, re-measured and anchored every step and put in the leaf's colour.
+// the program, re-measured and anchored every step and put in the leaf's colour times the
+// program's tint (white until it sets one: an item shown dimmed).
 #include <cstdint>
 
 #include "layout/SarithTextTable.h"
@@ -34,6 +35,7 @@ public:
     char text[kVLM_TEXT_BYTES] = {};
     uint8_t snapToPixel = 1;
     int32_t encoding = kVLM_ENCODING_UTF8;
+    float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
     // Words of the parameter record (and of an element record).
     enum : uint32_t {

@@ -8,8 +8,10 @@
 
 void cGameMode::tick(float)
 {
-    for (long i = 0; i < kMODES; ++i)
+    for (long i = 0; i < kMODES; ++i) {
         setPatternListColor(1, i, 1.0f, 1.0f, 1.0f, panelAlpha[i]);
+        setOlfTextColor(kNAME_CODE + i, 1.0f, 1.0f, 1.0f, panelAlpha[i]);
+    }
 }
 
 void cGameMode::setCursor(long value)

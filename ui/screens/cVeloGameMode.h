@@ -12,6 +12,9 @@ class cGameMode : public cRawVeloEffect
 {
 public:
     static constexpr int kMODES = 4;
+    // The panels' pictures of the mode names stand as the texts 100 + mode of the layout: they
+    // take their panel's alpha too.
+    static constexpr long kNAME_CODE = 100;
 
     int32_t cursor = 0;
     float panelAlpha[kMODES] = {1.0f, 1.0f, 1.0f, 1.0f}; // 1.0 offered, 0.2 not

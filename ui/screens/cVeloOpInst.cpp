@@ -25,6 +25,8 @@ void cVeloOpInst::setparam()
     } else {
         setOlfTextArrayEx(kOI_CODE_TITLE, 0, titleNumber >= 0 ? long(titleNumber) : kOI_DEFAULT_TITLE_TEXT,
                           true);
+        if (titleNumber2 >= 0)
+            setOlfTextArrayEx(kOI_CODE_TITLE, 1, long(titleNumber2), true);
     }
     for (int row = 0; row < kROWS; ++row) {
         setPatternList(kOI_CODE_BUTTONS, row, buttonKind[row] >= 0 ? buttonKind[row] : kOI_NO_BUTTON_PATTERN,

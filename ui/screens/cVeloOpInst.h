@@ -14,6 +14,7 @@ public:
     static constexpr int32_t kROWS = 3;
 
     int32_t titleNumber = -1;        // a text of the layout's string pool
+    int32_t titleNumber2 = -1;       // a second line from the pool under it; -1 none
     const char* titleText1 = nullptr; // before the title number
     const char* titleText2 = nullptr;
     int32_t buttonKind[kROWS] = {-1, -1, -1};

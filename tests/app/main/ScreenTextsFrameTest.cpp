@@ -18,6 +18,8 @@
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
+#include "ui/modules/vlmOlfDraw.h"
+#include "ui/screens/cVeloGameMode.h"
 
 namespace screentexts {
 
@@ -178,4 +180,53 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
             EXPECT_GT(inBox[b], 20) << boxes[b].what << " draws its text in its rectangle";
         EXPECT_EQ(outside, 0) << "text ink outside every text's rectangle";
     }
+}
+
+// The mode choice with the online and in-shop battles not offered (alpha 0.2, as the mode
+// selection gives a mode it does not offer) and the story and time attack offered: the offered
+// modes' names are drawn in white, the others in a fifth of it over the black frame, still there.
+TEST_F(ScreenTextsFrame, AModeNotOfferedShowsDimmed)
+{
+    cVeloEffect held(VELO_GAMEPATH("S220_mode_m"));
+    held.initialize(0);
+    ASSERT_TRUE(held.loaded);
+    held.active = held.visible = 0;
+    VlkDataInst* inst = held.getVeloData() ? held.getVeloData()->getDataInst() : nullptr;
+    ASSERT_NE(inst, nullptr);
+    cVeloGameMode mode;
+    mode.initialize(inst);
+    ASSERT_NE(mode.panel, nullptr);
+    const float alpha[cGameMode::kMODES] = {1.0f, 1.0f, 0.2f, 0.2f};
+    for (int i = 0; i < cGameMode::kMODES; ++i)
+        mode.panel->panelAlpha[i] = alpha[i];
+    mode.setCursor(1);
+    mode.start();
+    frames(64);
+    const std::vector<uint32_t> shown = textink::readFrame();
+    for (long row = 0; row < cGameMode::kMODES; ++row) {
+        const std::string what = "mode " + std::to_string(row);
+        auto* name = dynamic_cast<_vlmOlfDraw*>(mode.panel->getMom(cGameMode::kNAME_CODE + row));
+        ASSERT_NE(name, nullptr) << what;
+        const textink::TextBox box = textink::boxOf(*name->font, name->text, name->encoding, what);
+        ASSERT_GT(box.right, box.left) << what;
+        // The brightest grey of the name: white text takes all three channels alike.
+        int brightest = 0, lit = 0;
+        for (int y = std::max(box.top, 0); y < std::min(box.bottom, int(textink::kHEIGHT)); ++y)
+            for (int x = std::max(box.left, 0); x < std::min(box.right, int(textink::kWIDTH)); ++x) {
+                const uint32_t p = shown[size_t(y) * textink::kWIDTH + size_t(x)];
+                const int grey = std::min({int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)});
+                brightest = std::max(brightest, grey);
+                lit += grey > 0x18;
+            }
+        EXPECT_GT(lit, 20) << what << " is drawn";
+        if (alpha[row] == 1.0f) {
+            EXPECT_GE(brightest, 0xE0) << what << " offered: white";
+        } else {
+            EXPECT_GE(brightest, 0x28) << what << " not offered: still to be read";
+            EXPECT_LE(brightest, 0x48) << what << " not offered: a fifth of white (0x33)";
+        }
+    }
+    mode.end();
+    mode.destroy();
+    held.destroy();
 }

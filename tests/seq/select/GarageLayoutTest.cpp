@@ -17,6 +17,7 @@
 #include "seq/select/seqGarage.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/screens/cVeloMessageDialog.h"
@@ -138,12 +139,20 @@ TEST(GarageLayout, TheMenuDetailsAndBannerFollowTheCursor)
     EXPECT_EQ(patternOf(run.menu(), 6, 1), 1) << "the second tone shows";
     EXPECT_EQ(patternOf(run.menu(), 21, 1), cVeloManager::convCarId(0x101));
     EXPECT_EQ(patternOf(run.menu(), 22, 2), 0) << "the offer on the new-car row";
+    const std::vector<shown_texts::Shown> offer = shown_texts::shownOf(run.menu()->getMom(22));
+    ASSERT_GT(offer.size(), 2u);
+    EXPECT_STREQ(offer[2].text, "Purchase New Car");
     EXPECT_EQ(packetText(run.details(), 2, 0), "STEP-3");
     EXPECT_EQ(packetText(run.details(), 2, 1), "NORM");
     EXPECT_EQ(patternOf(run.seq.screens.banner, 1, 0), cVeloManager::convCarId(0x101));
     ASSERT_NE(run.seq.guide.panel, nullptr);
     EXPECT_EQ(packetText(run.seq.guide.panel, 2, 0), "Select");
     EXPECT_EQ(packetText(run.seq.guide.panel, 2, 1), "OK");
+    const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(run.seq.guide.panel->getMom(3));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].text, "Choose the car to drive from your garage.") << "pool text 8";
+    EXPECT_STREQ(lines[1].text, "When time runs out, the item at the cursor is chosen.")
+        << "pool text 30";
     run.frame(cUi::KEY_DOWN);
     EXPECT_EQ(run.seq.list->getCursor(), 2);
     EXPECT_EQ(patternOf(run.seq.screens.banner, 1, 0), 26) << "no car on the new-car entry";
@@ -167,6 +176,9 @@ TEST(GarageLayout, TheCoinPanelCountsTheCoinsStillNeeded)
     run.until(seqGarage::kCAR_SELECT);
     run.frame();
     run.frame(cUi::KEY_DOWN);
+    const std::vector<shown_texts::Shown> offer = shown_texts::shownOf(run.menu()->getMom(23));
+    ASSERT_GT(offer.size(), 2u);
+    EXPECT_STREQ(offer[2].text, "新規に購入") << "the offer in the cabinet's language";
     run.frame(cUi::KEY_START);
     run.until(seqGarage::kCOIN_WAIT);
     run.frame();
@@ -203,6 +215,9 @@ TEST(GarageLayout, TheScrapDialogsShowTheirRecords)
     run.until(seqGarage::kSCRAP_SELECT);
     EXPECT_EQ(run.menu()->currentMomlistId(), 2u);
     run.frame();
+    const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(run.seq.guide.panel->getMom(3));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].text, "Choose the car to scrap.") << "pool text 9 on the scrap list";
     run.frame(cUi::KEY_START);
     run.until(seqGarage::kQUERY);
     EXPECT_EQ(run.menu()->currentMomlistId(), 4u);

@@ -9,6 +9,7 @@
 #include "player/cGameSession.h"
 #include "player/cPlayer.h"
 #include "player/database/cCarData.h"
+#include "engine/system/sSystem.h"
 #include "seq/select/seqGarage.h"
 
 namespace {
@@ -303,4 +304,43 @@ TEST(Garage, AfterAScrapTheSelectedSlotIsTheChosenCarsSlot)
     run.frame(cUi::KEY_START);
     run.runOut();
     EXPECT_EQ(run.garage().currentCar, 2);
+}
+
+// Every lamp change of the garage's choices starts the blink pattern afresh: the car list, the
+// list of cars to scrap and the scrap question each light their lamps from the first phase of
+// the pattern, not halfway through the one begun before them.
+TEST(Garage, EachLampChangeRestartsTheBlinkPattern)
+{
+    const uint32_t savedFrameTime = _sSystem::ulUserExecuteStartTime;
+    GarageRun run(3, 0);
+    _sSystem::ulUserExecuteStartTime = 50000;
+    cUi::restartLightPattern();
+    // Each step comes half a phase into the pattern begun before it.
+    const auto later = [] { _sSystem::ulUserExecuteStartTime += cUi::kPATTERN_MASK0_BITS; };
+    const auto restarted = [](uint32_t mask, const char* what) {
+        const uint32_t now = _sSystem::getFrameTime();
+        EXPECT_EQ(cUi::lightPatternMask[0], mask) << what;
+        EXPECT_EQ(cUi::getPatternLamps(now), 0u) << what << ": dark for the pattern's first phase";
+        EXPECT_EQ(cUi::getPatternLamps(now + cUi::kPATTERN_MASK0_BITS), mask) << what;
+    };
+    run.until(seqGarage::kOPEN);
+    later();
+    run.frame();
+    restarted(0x83, "the car list");
+    run.until(seqGarage::kCAR_SELECT);
+    run.frame();
+    run.frame(cUi::KEY_UP); // car 0 -> the new-car entry (wrapping)
+    run.frame(cUi::KEY_START);
+    ASSERT_EQ(run.seq.nextState, seqGarage::kSCRAP_LIST);
+    later();
+    run.frame();
+    restarted(0x83, "the cars to scrap");
+    run.until(seqGarage::kSCRAP_SELECT);
+    run.frame();
+    run.frame(cUi::KEY_START);
+    ASSERT_EQ(run.seq.nextState, seqGarage::kQUERY_OPEN);
+    later();
+    run.frame();
+    restarted(0xC080, "the scrap question");
+    _sSystem::ulUserExecuteStartTime = savedFrameTime;
 }

@@ -4,7 +4,9 @@
 #include "cabinet/cUi.h"
 #include "seq/select/seqGameModeSelect.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "ui/layout/cVeloTimeLeft.h"
+#include "ui/modules/vlmOlfDraw.h"
 #include "ui/screens/cVeloGameMode.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloOpInst.h"
@@ -90,6 +92,10 @@ TEST(ModeMenuLayout, TheMenuFollowsTheListAndShowsTheDecision)
     EXPECT_EQ(run.seq.menu->panel->cursor, 1);
     ASSERT_NE(run.seq.guide.panel, nullptr) << "the button guide is made on Common_basic_m";
     EXPECT_EQ(run.seq.guide.panel->currentMomlistId(), 0u);
+    const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(run.seq.guide.panel->getMom(3));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].text, "プレイするゲームモードを選んでください。") << "pool text 10";
+    EXPECT_STREQ(lines[1].text, "時間切れになるとカーソルの項目に決まります。") << "pool text 30";
     run.frame(cUi::KEY_START);
     EXPECT_EQ(run.seq.menu->panel->currentMomlistId(), 4u) << "the decided look";
     EXPECT_EQ(run.seq.guide.panel->currentMomlistId(), 3u);
@@ -98,6 +104,43 @@ TEST(ModeMenuLayout, TheMenuFollowsTheListAndShowsTheDecision)
         run.frame();
     EXPECT_EQ(run.seq.result, 3);
     EXPECT_EQ(run.seq.menu, nullptr) << "released on exit";
+}
+
+seqGameModeSelect::sConditions noBattles()
+{
+    seqGameModeSelect::sConditions c = everythingUp();
+    c.linkUp = false;
+    return c;
+}
+
+// The brightness of each row reaches its panel and its name: 1.0 offered, 0.2 not; a return from
+// a versus mode draws the battle rows with 0.
+TEST(ModeMenuLayout, TheRowsNotOfferedAreDrawnDimmed)
+{
+    const struct
+    {
+        const char* name;
+        int32_t option;
+        float alpha[4];
+    } cases[] = {
+        {"no network: the battles not offered", 0, {1.0f, 1.0f, 0.2f, 0.2f}},
+        {"a return from the online battle", 2, {1.0f, 1.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MenuRun run(c.option);
+        run.seq.readConditions = &noBattles;
+        run.open();
+        ASSERT_NE(run.seq.menu, nullptr);
+        ASSERT_NE(run.seq.menu->panel, nullptr);
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_EQ(run.seq.menu->panel->panelAlpha[row], c.alpha[row]) << "row " << row;
+            const auto* name = dynamic_cast<const _vlmOlfDraw*>(
+                run.seq.menu->panel->getMom(cGameMode::kNAME_CODE + row));
+            ASSERT_NE(name, nullptr) << "row " << row;
+            EXPECT_EQ(name->tint[3], c.alpha[row]) << "row " << row << "'s name";
+        }
+    }
 }
 
 TEST(ModeMenuLayout, AReturnFromAVersusModeShowsTheModeChangeBase)

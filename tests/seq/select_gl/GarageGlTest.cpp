@@ -260,4 +260,32 @@ TEST_F(GarageGl, TheRoomAndTheCursorsCarShow)
     EXPECT_LT(paintCount(second, 0) * 20, paintCount(second, 1)) << "car 0 gone";
 }
 
+// While the stand fades the old car out after a move, the frame is the blend of the main frame
+// with the blended one (scene manager 9), which holds the outgoing car: the room is drawn into
+// both, so its corners keep their colour through every frame of the fade instead of darkening
+// toward the blended frame's cleared background.
+TEST_F(GarageGl, TheRoomStaysThroughTheFadeOfACarChange)
+{
+    toTheList();
+    ASSERT_NE(garage.garageModel, nullptr);
+    frame();
+    const std::vector<uint32_t> room = corners(screen());
+    frame(cUi::KEY_DOWN);
+    int blended = 0;
+    for (int i = 0; i < 3000 && !(blended > 0 && !r().isEnableBlendFrame()); ++i) {
+        frame();
+        if (!r().isEnableBlendFrame())
+            continue;
+        ASSERT_NE(garage.selector->outgoing.model, nullptr) << "the old car fades out";
+        ++blended;
+        const std::vector<uint32_t> now = corners(screen());
+        for (size_t k = 0; k < room.size(); ++k)
+            EXPECT_TRUE(gltest::colourNear(now[k], room[k], 8))
+                << "fade frame " << blended << ", corner " << k << ": " << std::hex << now[k]
+                << " where the room shows " << room[k];
+    }
+    EXPECT_EQ(blended, 8) << "a fade from 255 in steps of 32 blends eight frames";
+    EXPECT_FALSE(r().isEnableBlendFrame());
+}
+
 } // namespace garage_gl

@@ -11,6 +11,7 @@
 #include "filesystem/ostrel/FileManager.h"
 #include "tests/ui/screens/CarSelectTestSupport.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloManager.h"
@@ -25,6 +26,7 @@
 #include "ui/screens/cVeloHeadLine.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloMissionSelect.h"
+#include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/SelectScreen.h"
 #include "ui/screens/cVeloShopPack.h"
 
@@ -441,6 +443,40 @@ void playGarage()
     garage.destroy();
 }
 
+// The selection steps' button guide as their sequences show it: each step's pool text as the
+// description and pool text 30 under it, in the guide's shown and decided looks. Every one of
+// those pool texts is the layout's own (not the table's blank filler).
+void playSelectionGuides()
+{
+    cVeloOpInst* panel = createOpInst();
+    ASSERT_NE(panel, nullptr);
+    // The car selection's maker, car, colour, gearbox and plate area; the garage's car list and
+    // scrap list; the mode choice.
+    for (int32_t title : {0, 1, 2, 3, 4, 8, 9, 10}) {
+        for (unsigned long look : {0ul, 1ul, 3ul}) {
+            panel->swapMomlist(1, 0, look, 1);
+            const int32_t buttons[cVeloOpInst::kROWS] = {1, 4, 3};
+            for (int i = 0; i < cVeloOpInst::kROWS; ++i) {
+                panel->buttonKind[i] = buttons[i];
+                panel->rowText[i] = i == 0 ? "Select" : i == 1 ? "OK" : " ";
+            }
+            panel->titleNumber = title;
+            panel->titleNumber2 = 30;
+            panel->setparam();
+            panel->active = panel->visible = 1;
+            frames(2);
+            const std::vector<shown_texts::Shown> lines = shown_texts::shownOf(panel->getMom(3));
+            ASSERT_EQ(lines.size(), 2u) << "pool text " << title;
+            for (size_t i = 0; i < lines.size(); ++i) {
+                const std::string text = lines[i].text ? lines[i].text : "";
+                EXPECT_NE(text.find_first_not_of(' '), std::string::npos)
+                    << "pool text " << (i == 0 ? title : 30) << " is the layout's own";
+            }
+        }
+    }
+    disposeOpInst(panel);
+}
+
 struct Screen
 {
     const char* name;
@@ -459,6 +495,7 @@ const Screen kSCREENS[] = {
     {"online race's network layouts", playNetworkLayouts},
     {"card data view", playCardDataView},
     {"garage", playGarage},
+    {"selection guides", playSelectionGuides},
 };
 
 TEST(SetterReach, EveryScreenReachesItsModulesInBothLanguages)

@@ -7,6 +7,7 @@
 
 #include "ui/modules/VlmOlfArray.h"
 #include "ui/modules/VlmOlfLaidText.h"
+#include "ui/modules/vlmOlfArrayTextEx.h"
 #include "ui/modules/vlmOlfDraw.h"
 
 class _sOlfFont;
@@ -29,6 +30,12 @@ inline std::vector<Shown> shownOf(_vlkMomBase* mom)
     if (auto* d = dynamic_cast<cVlmOlfLaidText*>(mom))
         return {{d->font, d->text, d->encoding}};
     std::vector<Shown> shown;
+    // An array of 2052 shows its table texts until the program first writes a literal one.
+    if (auto* x = dynamic_cast<_vlmOlfArrayTextEx*>(mom); x && !x->literalMode) {
+        for (uint32_t i = 0; i < x->count() && i < x->staticTexts.size(); ++i)
+            shown.push_back({x->fonts[i], x->staticTexts[i].text.getText(), x->staticEncodings[i]});
+        return shown;
+    }
     if (auto* a = dynamic_cast<cVlmOlfArray*>(mom))
         for (uint32_t i = 0; i < a->count() && i < a->entries.size(); ++i)
             shown.push_back({a->fonts[i], a->entries[i].text, a->entries[i].encoding});

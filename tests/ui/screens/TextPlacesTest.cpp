@@ -36,6 +36,7 @@
 #include "ui/modules/vlmOlfArrayTextEx.h"
 #include "ui/modules/vlmOlfDraw.h"
 #include "ui/screens/cVeloMessageDialog.h"
+#include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/rscDialogMessages.h"
 
 #ifdef RC_GAME_FONTS
@@ -282,6 +283,9 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // names and description over the guide.
         {"card entry", {"Common_basic_m", "S000_Dcard_m"}},
         {"mode choice", {"Common_basic_m", "S220_mode_m"}},
+        // The garage's menu and details over the guide; the card data view's pages over it.
+        {"garage", {"Common_basic_m", "S190_garage_m"}},
+        {"card data view", {"Common_basic_m", "S160_view_card_data_m"}},
         // The story's rival choice: the rival's name, team and course conditions beside the
         // course panel, over the music panel.
         {"rival choice",
@@ -302,6 +306,61 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
                 }
         }
     }
+}
+
+// The selection steps' guide descriptions and the line under them (pool texts of
+// "Common_basic_m"), in either language: each inside the width its module is laid out for, so in
+// the place the screens keep free for it, clear of the keys' names beside it and of each other.
+TEST_F(TextPlaces, TheGuidesPoolTextsStandInTheirLines)
+{
+    int32_t width = 0;
+    for (const auto& m : layoutgen::gameTextModules("Common_basic_m"))
+        if (m.trunk == uint32_t(cVeloOpInst::kTRUNK) && m.code == 3)
+            width = m.width;
+    ASSERT_GT(width, 0);
+    int measured = 0;
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        cVeloOpInst* panel = createOpInst();
+        ASSERT_NE(panel, nullptr);
+        panel->active = panel->visible = 1;
+        for (int32_t title : {0, 1, 2, 3, 4, 8, 9, 10}) {
+            SCOPED_TRACE(std::string(japanese ? "JP" : "EN") + " pool text " + std::to_string(title));
+            for (int i = 0; i < cVeloOpInst::kROWS; ++i) {
+                panel->buttonKind[i] = 1;
+                panel->rowText[i] = japanese ? "\x8c\x88\x92\xe8" : "Select";
+            }
+            panel->titleNumber = title;
+            panel->titleNumber2 = 30;
+            panel->setparam();
+            GameLayoutScope::frames(3 * 16);
+            std::vector<Rect> rects;
+            for (long code : {2L, 3L}) {
+                const std::vector<Shown> shown = shownOf(panel->getMom(code));
+                for (size_t i = 0; i < shown.size(); ++i) {
+                    long h = 0, above = 0, before = 0;
+                    const long w = measuredWidth(shown[i].font, shown[i].text, shown[i].encoding,
+                                                 &h, &above, &before);
+                    if (w == 0)
+                        continue;
+                    const float x = shown[i].font->mtxTransform.m[0][3];
+                    const float y = shown[i].font->mtxTransform.m[1][3];
+                    const std::string what = "code " + std::to_string(code) + " element " +
+                                             std::to_string(i) + " \"" + shown[i].text + "\"";
+                    if (code == 3) {
+                        EXPECT_LE(w, width) << what;
+                        ++measured;
+                    }
+                    rects.push_back({x + float(before), y - float(above), x + float(w),
+                                     y - float(h), int32_t(code), "", what});
+                }
+            }
+            EXPECT_EQ(rects.size(), 5u) << "three keys' names and two lines";
+            expectApart(rects, false);
+        }
+        disposeOpInst(panel);
+    }
+    EXPECT_EQ(measured, 2 * 8 * 2);
 }
 
 // The result's figures each stand under a caption of the layout's own, in either language: the
