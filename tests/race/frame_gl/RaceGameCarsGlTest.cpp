@@ -90,24 +90,6 @@ protected:
         for (int i = 0; i < 70; ++i)
             step(i > 66);
     }
-    // Hides the course's models or shows them again: the road and roadside sets, the hills, the
-    // trees and spectators and the sky.
-    void showCourse(bool on)
-    {
-        cCourseModel* course = race->getCourse()->getModel();
-        course->setDrawFlagCourse(on, on, on);
-        course->setDrawFlagMountain(on);
-        course->setDrawFlagTrees(on, on, on);
-        course->setDrawFlagGallery(on);
-        if (!on) {
-            hiddenSky = course->_pcoDetailedSky;
-            course->_pcoDetailedSky = nullptr;
-        } else if (hiddenSky != nullptr) {
-            course->_pcoDetailedSky = hiddenSky;
-            hiddenSky = nullptr;
-        }
-    }
-    cCourseObject* hiddenSky = nullptr;
 };
 
 // The colour file the set-ups below are painted in.
