@@ -9,33 +9,13 @@
 // the race drawing tests' rig (tests/race/frame_gl/RaceGlRig.h) in a temporary folder.
 #include "bench/EngineGraphics.h"
 
+#include <string>
+
 #include "bench/BenchStats.h"
 #include "tests/race/frame_gl/RaceGlRig.h"
 
-// After GoogleTest's headers, which the X headers' macros (None, Bool) would break.
-#include <GL/glx.h>
-#include <X11/Xlib.h>
-
-namespace gltest {
-
-int g_xErrors = 0;
-
-// As the drawing tests' main resizes their window: the drawable, then the viewport; the driver
-// takes the new size at a swap.
-void resizeWindow(uint32_t width, uint32_t height)
-{
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable window = glXGetCurrentDrawable();
-    if (display != nullptr && window != 0) {
-        XResizeWindow(display, window, width, height);
-        XSync(display, False);
-        glXSwapBuffers(display, window);
-        glXSwapBuffers(display, window);
-    }
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
-}
-
-} // namespace gltest
+// After GoogleTest's headers (the rig's): it defines the window's resize the rig calls.
+#include "tests/engine/gl/WindowResize.h"
 
 namespace {
 
@@ -47,8 +27,8 @@ class WorldRace : public race_gl::RaceGlRig
 public:
     WorldRace() { night = false; }
     void TestBody() override {}
-    // The suite's data and one race under way, the lamps on and the camera settled; false when
-    // either could not be made.
+    // The suite's data and one race under way, 70 frames after its start; false when either could
+    // not be made.
     bool start()
     {
         s_gameScenery = true;
