@@ -398,6 +398,87 @@ std::vector<SceneryPiece> skyPieces()
 
 namespace {
 
+// A box round a centre: half sizes along the unit horizontal direction (ax, az), up and across
+// it, every face in texel column u.
+SceneryPiece boxPiece(const std::string& state, const Point3& c, float ax, float az,
+                      const float half[3], float u)
+{
+    SceneryPiece p;
+    p.state = state;
+    for (int k = 0; k < 8; ++k) {
+        const float a = (k & 1 ? 1.0f : -1.0f) * half[0];
+        const float y = (k & 2 ? 1.0f : -1.0f) * half[1];
+        const float s = (k & 4 ? 1.0f : -1.0f) * half[2];
+        // Across: the direction turned a quarter to the left.
+        p.vertices.push_back({c.x + ax * a - az * s, c.y + y, c.z + az * a + ax * s, u, 0.5f});
+    }
+    // Corner k has bit 0 along, bit 1 up, bit 2 across: two triangles for each face.
+    static const uint16_t kFACES[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                          {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    for (const auto& f : kFACES)
+        for (uint16_t i : {f[0], f[1], f[2], f[0], f[2], f[3]})
+            p.indices.push_back(i);
+    centreOf(&p);
+    return p;
+}
+
+} // namespace
+
+std::vector<uint32_t> lampTexels()
+{
+    std::vector<uint32_t> texels;
+    for (int row = 0; row < kROAD_TEXTURE_SIZE; ++row)
+        for (int c = 0; c < kROAD_TEXTURE_SIZE; ++c)
+            texels.push_back(c < kROAD_TEXTURE_SIZE / 2 ? kLAMP_POST_COLOUR : kLAMP_GLASS_COLOUR);
+    return texels;
+}
+
+std::vector<SceneryPiece> lampPieces(const Course& course)
+{
+    std::vector<SceneryPiece> out;
+    const std::vector<PATH_POINT>& centre = course.centre;
+    if (centre.size() < 2)
+        return out;
+    for (const Light& light : course.lights) {
+        if (light.pathPoint >= centre.size())
+            continue;
+        const size_t i = light.pathPoint;
+        const PATH_POINT& p = centre[i];
+        const PATH_POINT& q = centre[i + 1 < centre.size() ? i + 1 : i];
+        const PATH_POINT& o = centre[i + 1 < centre.size() ? i : i - 1];
+        float ax = q.x - o.x, az = q.z - o.z;
+        const float length = std::hypot(ax, az);
+        if (length <= 0.0f)
+            continue;
+        ax /= length;
+        az /= length;
+        const Point3 at = {p.x + light.offset[0], p.y + light.offset[1], p.z + light.offset[2]};
+        const std::string n = std::to_string(out.size() / 2);
+        // The post from a metre below the road's height to the head's underside.
+        const float bottom = p.y - 1.0f, top = at.y - kLAMP_HEAD_HALF[1];
+        const float post[3] = {kLAMP_POST_HALF, (top - bottom) * 0.5f, kLAMP_POST_HALF};
+        SceneryPiece pole = boxPiece("lamp_post_" + n, {at.x, (top + bottom) * 0.5f, at.z}, ax,
+                                     az, post, 0.25f);
+        pole.texture = kLAMP_TEXTURE;
+        SceneryPiece head = boxPiece("lamp_" + n, at, ax, az, kLAMP_HEAD_HALF, 0.75f);
+        head.texture = kLAMP_TEXTURE;
+        head.shader = "sp";
+        out.push_back(std::move(pole));
+        out.push_back(std::move(head));
+    }
+    return out;
+}
+
+std::vector<SceneryPiece> nearPieces(const Course& course)
+{
+    std::vector<SceneryPiece> out = roadPieces(course, false);
+    for (SceneryPiece& lamp : lampPieces(course))
+        out.push_back(std::move(lamp));
+    return out;
+}
+
+namespace {
+
 // The sky's texture: 4 x 16, the horizon's colour in the two lowest rows, then toward the
 // zenith's.
 std::vector<uint32_t> skyTexels(const SkyColours& colours)
@@ -424,23 +505,27 @@ std::vector<uint32_t> hillTexels(float brightness)
 } // namespace
 
 scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPiece>& pieces,
-                            uint32_t width, uint32_t height, const std::vector<uint32_t>& texels)
+                            uint32_t width, uint32_t height,
+                            const std::vector<std::vector<uint32_t>>& textures)
 {
-    if (pieces.empty())
+    if (pieces.empty() || textures.empty())
         return {};
     for (const SceneryPiece& piece : pieces)
-        if (piece.vertices.size() < 3 || piece.vertices.size() > 0xFFFF || piece.indices.empty())
+        if (piece.vertices.size() < 3 || piece.vertices.size() > 0xFFFF || piece.indices.empty()
+            || piece.texture >= textures.size())
             return {};
     scenegen::SceneSpec spec;
     spec.name = name;
     spec.shapeHeaders = uint32_t(pieces.size());
     spec.shapesPerHeader = 1;
     spec.verticesPerShape = 4;
-    spec.textures = 1;
+    spec.textures = uint32_t(textures.size());
     spec.textureSize = width;
     spec.textureHeight = height == width ? 0 : height;
-    spec.textureTexels = {texels};
+    spec.textureTexels = textures;
     spec.textureNames = {name};
+    for (size_t t = 1; t < textures.size(); ++t)
+        spec.textureNames.push_back(name + "_" + std::to_string(t));
     spec.bones = 1;
     spec.boneLooks = {{0, 0.0f, 0.0f, 0.0f}};
     for (uint32_t h = 1; h < pieces.size(); ++h)
@@ -450,8 +535,8 @@ scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPi
         look.cullMode = 2; // seen from either side: walls, rails and the sky from within
         spec.shapeLooks.push_back(look);
         spec.stateNames.push_back(piece.state);
-        spec.stateShaderNames.push_back("bg");
-        spec.stateTextures.push_back({0});
+        spec.stateShaderNames.push_back(piece.shader);
+        spec.stateTextures.push_back({piece.texture});
     }
     _sSerial::_sSceneDatabase* db = scenegen::buildScene(spec);
     if (!db)
@@ -586,7 +671,7 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
     if (!record.completeSets || record.checkpoints.size() < 2)
         return {};
     const Course course = buildCourse(record);
-    const std::vector<SceneryPiece> nearRoad = roadPieces(course, false);
+    const std::vector<SceneryPiece> nearRoad = nearPieces(course);
     const std::vector<SceneryPiece> farRoad = roadPieces(course, true);
     const std::vector<SceneryPiece> hills = hillPieces(course);
     const std::vector<uint32_t> road = roadTexels();
@@ -604,7 +689,8 @@ std::vector<NamedBytes> courseSceneryFiles(const gamedbgen::CourseModel& record)
             const SkyColours sky = skyColours(s);
             scenegen::Bytes bytes;
             if (key == "ModelData") {
-                bytes = piecesScene(key, nearRoad, kROAD_TEXTURE_SIZE, kROAD_TEXTURE_SIZE, road);
+                bytes = piecesScene(key, nearRoad, kROAD_TEXTURE_SIZE, kROAD_TEXTURE_SIZE,
+                                    {road, lampTexels()});
                 const std::string table =
                     visibilityFile(kOBJECT_TABLE_KEY, samples, pieceCentres(nearRoad), kNEAR_REACH);
                 tables.push_back({name + ".tbl", table});

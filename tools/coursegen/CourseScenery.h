@@ -59,6 +59,9 @@ struct SceneryVertex
 struct SceneryPiece
 {
     std::string state;
+    // The course shader it draws with and the index of its scene's texture.
+    std::string shader = "bg";
+    uint32_t texture = 0;
     std::vector<SceneryVertex> vertices;
     std::vector<uint16_t> indices;
     // The centre of its bounds: where the visibility tables measure from.
@@ -73,12 +76,34 @@ std::vector<SceneryPiece> hillPieces(const Course& course);
 // The sky: an open cylinder of radius 540 round the camera, capped; its texture coordinates climb
 // a 4 x 16 texture from the horizon's rows (at and below the horizon) to the zenith's.
 std::vector<SceneryPiece> skyPieces();
+// The street lamps, one where each light of the course's light list stands (its path point's
+// centre point moved by the light's offset): a post from below the ground up to the lamp and the
+// lamp's head round that point, kLAMP_HEAD_HALF across the road, on texture 1 of the near road's
+// scene (lampTexels). The post draws with "bg"; the head with "sp", whose night variants light
+// it (twice its colour where the course's own colours are halved) and its day ones do not.
+constexpr float kLAMP_POST_HALF = 0.1f;
+constexpr float kLAMP_HEAD_HALF[3] = {0.35f, 0.12f, 0.7f}; // along the road, up, across
+constexpr uint32_t kLAMP_POST_COLOUR = 0xFF6A6C72u;
+constexpr uint32_t kLAMP_GLASS_COLOUR = 0xFF8A7E5Cu;
+constexpr uint32_t kLAMP_TEXTURE = 1;
+std::vector<SceneryPiece> lampPieces(const Course& course);
+// The lamps' texture: 8 x 8, the post's colour in the left half, the glass's in the right.
+std::vector<uint32_t> lampTexels();
+// The near set ("ModelData"): the road's near pieces, then the lamps.
+std::vector<SceneryPiece> nearPieces(const Course& course);
 
-// A scene of pieces: one skeleton each, one bone at the origin carrying one shape on the course
-// shader "bg", all textured by one texture of the texels given (width x height, 0xAARRGGBB from
-// the bottom row). Empty when it cannot be built.
+// A scene of pieces: one skeleton each, one bone at the origin carrying one shape on the piece's
+// course shader, textured by the piece's texture of those given (each width x height, 0xAARRGGBB
+// from the bottom row; the first named as the scene). Empty when it cannot be built.
 scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPiece>& pieces,
-                            uint32_t width, uint32_t height, const std::vector<uint32_t>& texels);
+                            uint32_t width, uint32_t height,
+                            const std::vector<std::vector<uint32_t>>& textures);
+inline scenegen::Bytes piecesScene(const std::string& name, const std::vector<SceneryPiece>& pieces,
+                                   uint32_t width, uint32_t height,
+                                   const std::vector<uint32_t>& texels)
+{
+    return piecesScene(name, pieces, width, height, std::vector<std::vector<uint32_t>>{texels});
+}
 // The road's texture: 8 x 8, a column per colour above; column 7 the centre line, white over
 // its lower half and asphalt over the upper (v repeats every kDASH_PERIOD metres).
 std::vector<uint32_t> roadTexels();

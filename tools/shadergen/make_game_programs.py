@@ -17,13 +17,17 @@
 # - Car fog: g_v4FogParameter (fog colour, scale); f = clamp(scale x view depth),
 #   colour = lerp(colour, fog colour, f). Course scattering: f = clamp(g_f4SunColor.w x view
 #   depth), colour = lerp(colour, g_f3Rayleigh, f).
-# - Night variants multiply the colour by 0.5, rain variants by 0.75 (NR by both).
+# - Night variants multiply the colour by 0.5, rain variants by 0.75 (NR by both); the lamps'
+#   stems (LIT_AT_NIGHT) are lit at night: their night variants multiply it by 2 instead.
 # - Error stems draw flat magenta (1, 0, 1, 1).
 import os, sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_default_programs import Prog
 
 NIGHT, RAIN = 0.5, 0.75
+# The course's lamps draw with these stems (tools/coursegen's street lamps' heads): unlit by day,
+# lit at night.
+LIT_AT_NIGHT, LAMP_NIGHT = ('sp',), 2.0
 DEPTH_BIAS = 0.005
 # The narrowest toon ramp: a boundary width of 1 still ramps, over this much of N . -light.
 TONE_BAND_MIN = 1e-4
@@ -314,12 +318,13 @@ def pixel_program(row, variant=''):
         code.append('LRP rColor.xyz, g_h4ChromeBlendFactor.x, rColor, rTex.x;')
     factor = 1.0
     if 'N' in variant:
-        factor *= NIGHT
+        factor *= LAMP_NIGHT if row.stem in LIT_AT_NIGHT else NIGHT
     if 'R' in variant:
         factor *= RAIN
     if factor != 1.0:
         p.decl.append('PARAM kVariant = { %s, 0, 0, 0 };' % repr(factor))
-        code.append('# the %s variant' % {'N': 'night', 'R': 'rain', 'NR': 'night and rain'}[variant])
+        code.append('# the %s variant%s' % ({'N': 'night', 'R': 'rain', 'NR': 'night and rain'}[variant],
+                                           ', lit' if 'N' in variant and row.stem in LIT_AT_NIGHT else ''))
         code.append('MUL rColor.xyz, rColor, kVariant.x;')
     if 'fog' in row.terms or 'scatter' in row.terms:
         code.append('# fog: lerp towards the colour in texcoord[7] by its w')

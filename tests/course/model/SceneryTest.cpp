@@ -149,8 +149,8 @@ TEST(Scenery, EverySetOfEveryCourseNamesGeneratedFiles)
     EXPECT_EQ(courses, 13u) << "twelve courses and the attract scene's";
 }
 
-// The near road's table and its wall table list the pieces within reach of each stretch, nearest
-// first, among them the piece under the sample point; the far table lists every piece. The
+// The near road's table and its wall table list the pieces (the road's, then the lamps') within
+// reach of each stretch, nearest first, among them the piece under the sample point; the far table lists every piece. The
 // loader's parse takes each with the candidate count of its scene.
 TEST(Scenery, TablesListThePiecesWithinReachNearestFirst)
 {
@@ -162,7 +162,7 @@ TEST(Scenery, TablesListThePiecesWithinReachNearestFirst)
             files[f.name] = std::move(f.bytes);
         const std::string folder = "COURSE/" + record->section + "/Day_Dry/";
         const std::vector<coursegen::SceneryPiece> pieces[2] = {
-            coursegen::roadPieces(course, false), coursegen::roadPieces(course, true)};
+            coursegen::nearPieces(course), coursegen::roadPieces(course, true)};
         const struct
         {
             std::string name;
@@ -222,6 +222,45 @@ TEST(Scenery, TablesListThePiecesWithinReachNearestFirst)
                 cVisibleManager::keyOf(6), 2 * coursegen::kSCENERY_TREES_PER_PATH, nullptr, &lists))
                 << name;
             EXPECT_EQ(lists.size(), (course.centre.size() - 3) / 6 + 1) << name;
+        }
+    }
+}
+
+// A lamp stands at each light of the course's light list, on both kinds of course: its head round
+// the light's place (its path point's centre point moved by its offset), its post from below the
+// road up to the head, both on the lamps' texture; the head draws with the lamps' stem "sp",
+// the post with the course's "bg".
+TEST(Scenery, ALampStandsAtEachLightOfTheCourse)
+{
+    for (const gamedbgen::CourseModel* record : kinds()) {
+        SCOPED_TRACE(record->section);
+        const coursegen::Course course = coursegen::buildCourse(*record);
+        const std::vector<coursegen::SceneryPiece> lamps = coursegen::lampPieces(course);
+        ASSERT_FALSE(course.lights.empty());
+        ASSERT_EQ(lamps.size(), 2 * course.lights.size());
+        for (size_t k = 0; k < course.lights.size(); ++k) {
+            SCOPED_TRACE(k);
+            const coursegen::Light& light = course.lights[k];
+            const PATH_POINT& at = course.centre[light.pathPoint];
+            const float place[3] = {at.x + light.offset[0], at.y + light.offset[1],
+                                    at.z + light.offset[2]};
+            const coursegen::SceneryPiece& post = lamps[2 * k];
+            const coursegen::SceneryPiece& head = lamps[2 * k + 1];
+            EXPECT_EQ(head.shader, "sp");
+            EXPECT_EQ(post.shader, "bg");
+            EXPECT_EQ(head.texture, coursegen::kLAMP_TEXTURE);
+            EXPECT_EQ(post.texture, coursegen::kLAMP_TEXTURE);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(head.centre[c], place[c], 1e-3f) << c;
+            float low = post.vertices[0].y, high = low;
+            for (const coursegen::SceneryVertex& v : post.vertices) {
+                low = std::min(low, v.y);
+                high = std::max(high, v.y);
+                EXPECT_NEAR(std::hypot(v.x - place[0], v.z - place[2]),
+                            coursegen::kLAMP_POST_HALF * std::sqrt(2.0f), 1e-3f);
+            }
+            EXPECT_LT(low, at.y) << "the post stands in the ground";
+            EXPECT_NEAR(high, place[1] - coursegen::kLAMP_HEAD_HALF[1], 1e-3f);
         }
     }
 }

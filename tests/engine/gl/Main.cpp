@@ -18,6 +18,7 @@
 #include "engine/system/X11proc.h"
 #include "engine/system/sSystem.h"
 #include "tests/engine/gl/GlTestSupport.h"
+#include "tests/engine/gl/WindowResize.h"
 
 namespace gltest {
 
@@ -69,20 +70,6 @@ class GlErrorReset : public ::testing::EmptyTestEventListener
 };
 
 } // namespace
-
-void resizeWindow(uint32_t width, uint32_t height)
-{
-    Display* display = glXGetCurrentDisplay();
-    const GLXDrawable window = glXGetCurrentDrawable();
-    if (display != nullptr && window != 0) {
-        XResizeWindow(display, window, width, height);
-        XSync(display, False);
-        // The driver takes the drawable's new size at a swap.
-        glXSwapBuffers(display, window);
-        glXSwapBuffers(display, window);
-    }
-    glViewport(0, 0, GLsizei(width), GLsizei(height));
-}
 
 } // namespace gltest
 

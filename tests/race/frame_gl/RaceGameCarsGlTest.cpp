@@ -78,10 +78,33 @@ public:
         ownSetUps = true;
     }
     carsfixture::FullSetCarDB fullSet{false};
+
+protected:
+    // The race with `car` in slot 0 and the new card's first car far behind it, out of the view,
+    // both in the set-ups' colour, through the start wait's first frame.
+    void startPaintedRace(uint16_t car);
+    // On to 70 frames after the start: the lamps full on, the last frames drawn.
+    void driveOn()
+    {
+        jumpTo(0);
+        for (int i = 0; i < 70; ++i)
+            step(i > 66);
+    }
 };
 
 // The colour file the set-ups below are painted in.
 constexpr uint16_t kPAINT = 1;
+
+void RaceGameCarsGl::startPaintedRace(uint16_t car)
+{
+    carIds[0] = car;
+    carIds[1] = 0x0000;
+    bodyColours[0] = bodyColours[1] = kPAINT;
+    ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
+    ASSERT_EQ(drivers[0]->spec.carId, car);
+    ready(-3016);
+    step();
+}
 
 // The hue of 0xRRGGBB in degrees and its saturation (0 to 1).
 float hueOf(uint32_t c, float* saturation)
@@ -186,23 +209,14 @@ TEST_F(RaceGameCarsGl, TheFirstCarAndARivalsCarShowTheirPaintedBodyAndWheelsToTh
     ASSERT_EQ(table.size(), 3u) << "a rival of another maker";
     for (const game_cars::Row& row : table) {
         SCOPED_TRACE(row.name);
-        carIds[0] = row.car;
-        carIds[1] = 0x0000;
-        bodyColours[0] = bodyColours[1] = game_cars::kPAINT;
-        // The other car far behind, out of the view.
-        ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
-        ASSERT_EQ(drivers[0]->spec.carId, row.car);
+        ASSERT_NO_FATAL_FAILURE(startPaintedRace(row.car));
         // The car's own body and four round wheels, not the stand-in a missing wheel gets.
         EXPECT_TRUE(game_cars::hasState(model(0).getCombinedObject(), "paint"));
         cCarTireModel* tyres = model(0).tireModel;
         ASSERT_NE(tyres, nullptr);
         for (const cCarObject* wheel : tyres->wheel)
             EXPECT_TRUE(game_cars::hasState(wheel, "tyre"));
-        ready(-3016);
-        step();
-        jumpTo(0);
-        for (int i = 0; i < 70; ++i)
-            step(i > 66);
+        driveOn();
         const std::vector<uint32_t> seen = game_cars::frame();
         // The body in the lower middle of the view, 6 m ahead of the camera: a solid block of
         // paint.
@@ -339,19 +353,13 @@ using game_cars::RaceGameCarsRainGl;
 TEST_F(RaceGameCarsNightGl, TheRoadUnderTheHeadlightsIsLitAndTheCarStandsInItsPaint)
 {
     const uint32_t paint = scenegen::colourFilePaint(game_cars::kPAINT);
-    carIds[0] = carIds[1] = 0x0000;
-    bodyColours[0] = bodyColours[1] = game_cars::kPAINT;
-    ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
-    ready(-3016);
-    step();
+    ASSERT_NO_FATAL_FAILURE(startPaintedRace(0x0000));
     const std::vector<uint32_t> before = game_cars::frame();
     // One 16 ms frame of the lamps coming on at 0.012 a millisecond.
     EXPECT_NEAR(model(0).getHeadLightOpacity(), 0.192f, 1e-4f);
     const int* a = game_cars::kAHEAD;
     EXPECT_GT(game_cars::meanLevel(before, a[0], a[1], a[2], a[3]), game_cars::kUNLIT_AHEAD);
-    jumpTo(0);
-    for (int i = 0; i < 70; ++i)
-        step(i > 66);
+    driveOn();
     EXPECT_FLOAT_EQ(model(0).getHeadLightOpacity(), 1.0f) << "the lamps full on";
     const std::vector<uint32_t> seen = game_cars::frame();
     EXPECT_GT(game_cars::meanLevel(seen, a[0], a[1], a[2], a[3]), game_cars::kLIT_AHEAD);
@@ -363,13 +371,86 @@ TEST_F(RaceGameCarsNightGl, TheRoadUnderTheHeadlightsIsLitAndTheCarStandsInItsPa
 TEST_F(RaceGameCarsRainGl, TheCarStandsInItsPaintInFrontOfTheChaseCamera)
 {
     const uint32_t paint = scenegen::colourFilePaint(game_cars::kPAINT);
-    carIds[0] = carIds[1] = 0x0000;
-    bodyColours[0] = bodyColours[1] = game_cars::kPAINT;
-    ASSERT_NO_FATAL_FAILURE(makeRace(100.0f, 40.0f));
-    ready(-3016);
-    step();
-    jumpTo(0);
-    for (int i = 0; i < 70; ++i)
-        step(i > 66);
+    ASSERT_NO_FATAL_FAILURE(startPaintedRace(0x0000));
+    driveOn();
     EXPECT_GT(game_cars::paintedShare(game_cars::frame(), paint), 0.9f);
+}
+
+namespace game_cars {
+
+// Pixels of a block (x0..x1, y0..y1 from the top left, every 2nd pixel) where two frames differ
+// by more than 40 in a channel, and those looked at.
+struct Changed
+{
+    int changed = 0;
+    int looked = 0;
+};
+Changed changedIn(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int x0, int y0,
+                  int x1, int y1)
+{
+    Changed out;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2, ++out.looked) {
+            const size_t i = size_t(y) * gltest::kWindowWidth + size_t(x);
+            int most = 0;
+            for (int shift : {0, 8, 16})
+                most = std::max(most, std::abs(int((a[i] >> shift) & 0xFF) - int((b[i] >> shift) & 0xFF)));
+            out.changed += most > 40 ? 1 : 0;
+        }
+    return out;
+}
+
+} // namespace game_cars
+
+// The same frame with the course's models hidden: by day, by night and in the rain the course
+// makes the world around the car: most of the picture above the horizon changes, and on a dry
+// road below it beside the car (measured: all of it above, three quarters beside); the next
+// frame with them shown again is the first one back.
+TEST_F(RaceGameCarsGl, TheSameFrameWithTheCourseHiddenDiffersAroundTheCar)
+{
+    const struct
+    {
+        const char* name;
+        bool night, wet;
+    } kConditions[] = {{"by day", false, false}, {"by night", true, false}, {"in the rain", false, true}};
+    for (const auto& condition : kConditions) {
+        SCOPED_TRACE(condition.name);
+        night = condition.night;
+        wet = condition.wet;
+        ASSERT_NO_FATAL_FAILURE(startPaintedRace(0x0000));
+        driveOn();
+        const std::vector<uint32_t> seen = game_cars::frame();
+        showCourse(false);
+        step();
+        const std::vector<uint32_t> bare = game_cars::frame();
+        showCourse(true);
+        step();
+        const std::vector<uint32_t> back = game_cars::frame();
+        // The sky and scenery above the horizon, and the road and roadside either side of the
+        // car's body below it.
+        const struct
+        {
+            const char* name;
+            int x0, y0, x1, y1;
+        } kBLOCKS[] = {{"above the horizon", 0, 0, 256, 96},
+                       {"left of the car", 0, 192, 96, 256},
+                       {"right of the car", 160, 192, 256, 256}};
+        for (const auto& b : kBLOCKS) {
+            SCOPED_TRACE(b.name);
+            // In the rain the drops and the wheels' spray cover the road beside the car, each
+            // frame elsewhere (where std::rand and the particles' own state put them).
+            if (condition.wet && b.y0 >= 96)
+                continue;
+            const game_cars::Changed hidden = game_cars::changedIn(seen, bare, b.x0, b.y0, b.x1, b.y1);
+            const game_cars::Changed again = game_cars::changedIn(seen, back, b.x0, b.y0, b.x1, b.y1);
+            EXPECT_GT(hidden.changed, hidden.looked * 6 / 10) << hidden.changed << " of " << hidden.looked;
+            // Above the horizon the next frame is the same as the first (rain and smoke move
+            // below it).
+            if (b.y1 <= 96) {
+                EXPECT_LT(again.changed, again.looked / 50) << again.changed << " of " << again.looked;
+            }
+        }
+        session.destroyRace();
+        race = nullptr;
+    }
 }

@@ -66,6 +66,7 @@
 #include "tests/race/frame_gl/EffectTexture.h"
 #include "tools/coursegen/CourseGen.h"
 #include "tools/coursegen/CourseObjects.h"
+#include "tools/coursegen/CourseScenery.h"
 #include "tools/coursegen/CourseTrees.h"
 #include "tools/gamedbgen/GameDbGen.h"
 #include "tools/scenegen/CarSceneGen.h"
@@ -197,6 +198,10 @@ public:
     static inline uint32_t s_windowHeight = gltest::kWindowHeight;
     // The game's shaped cars (scenegen::CarFolder::shaped) instead of the tests' quads.
     static inline bool s_shapedCars = false;
+    // The game's course data instead of the small set's: the full set's records and course
+    // files, and the first course's scenery as the data command writes it (its road, lamps,
+    // hills, skies, trees and spectators with their visibility tables).
+    static inline bool s_gameScenery = false;
 
 protected:
     static void SetUpTestSuite()
@@ -240,24 +245,42 @@ protected:
             why = "the data folder";
             return false;
         }
-        const gamedbgen::Model model = gamedbgen::makeModel(gamedbgen::SetSize::Small);
+        const gamedbgen::Model model = gamedbgen::makeModel(s_gameScenery ? gamedbgen::SetSize::Full
+                                                                          : gamedbgen::SetSize::Small);
         std::string error;
         for (const gamedbgen::File& file : gamedbgen::textFiles(model))
             if (file.path == "COURSE/COURSE_DATA.ini" && !coursegen::writeWhole("data/" + file.path, file.bytes, &error)) {
                 why = error;
                 return false;
             }
-        const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
         if (!coursegen::writeCourseFiles(model, "data", &error)
-            || !coursegen::writeCourseObjects(kirimi, "KIRIMI", "data", &error)
-            || !coursegen::writeCourseTrees(kirimi, "KIRIMI", "data", &error)
             || !coursegen::writeCourseMaps(model, "data", &error)) {
             why = error;
             return false;
         }
-        if (!writeTreeTables(kirimi)) {
-            why = "the tree tables";
-            return false;
+        if (s_gameScenery) {
+            const std::vector<coursegen::NamedBytes> scenery =
+                coursegen::courseSceneryFiles(model.courses[0]);
+            if (scenery.empty()) {
+                why = "the first course's scenery";
+                return false;
+            }
+            for (const coursegen::NamedBytes& file : scenery)
+                if (!coursegen::writeWhole("data/" + file.name, file.bytes, &error)) {
+                    why = error;
+                    return false;
+                }
+        } else {
+            const coursegen::Course kirimi = coursegen::buildCourse(model.courses[0]);
+            if (!coursegen::writeCourseObjects(kirimi, "KIRIMI", "data", &error)
+                || !coursegen::writeCourseTrees(kirimi, "KIRIMI", "data", &error)) {
+                why = error;
+                return false;
+            }
+            if (!writeTreeTables(kirimi)) {
+                why = "the tree tables";
+                return false;
+            }
         }
         scenegen::CarFolder folder;
         folder.shaped = s_shapedCars;
@@ -538,6 +561,24 @@ protected:
         ++_sSystem::ulCount;
     }
 
+    // Hides the course's models or shows them again: the road and roadside sets, the hills, the
+    // trees and spectators and the sky.
+    void showCourse(bool on)
+    {
+        cCourseModel* course = race->getCourse()->getModel();
+        course->setDrawFlagCourse(on, on, on);
+        course->setDrawFlagMountain(on);
+        course->setDrawFlagTrees(on, on, on);
+        course->setDrawFlagGallery(on);
+        if (!on && hiddenSky == nullptr) {
+            hiddenSky = course->_pcoDetailedSky;
+            course->_pcoDetailedSky = nullptr;
+        } else if (on && hiddenSky != nullptr) {
+            course->_pcoDetailedSky = hiddenSky;
+            hiddenSky = nullptr;
+        }
+    }
+
     // State 2 with the race time at raceTime on the next tick.
     void ready(int32_t raceTime)
     {
@@ -573,6 +614,8 @@ protected:
     PathProgram* programs[2] = {nullptr, nullptr}; // owned by the actors
     uint32_t clock = 0;
     std::function<void()> onDraw;
+    // The course's sky while showCourse hides it.
+    cCourseObject* hiddenSky = nullptr;
     // Called in a drawn frame right after the race's update (the race's own emission point).
     std::function<void()> onUpdate;
 };

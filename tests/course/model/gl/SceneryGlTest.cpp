@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -312,6 +313,81 @@ TEST_F(SceneryGlTest, EveryCourseLoadsItsTablesAndShowsItsRoadAndSky)
         }
     }
     EXPECT_EQ(drawn, 4 * 13) << "twelve courses and the attract scene's, in four sets";
+}
+
+// A colour scaled by a factor, each channel clamped to 255.
+uint32_t scaled(uint32_t colour, float factor)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= uint32_t(std::min(255.0f, float(colour >> shift & 0xFFu) * factor + 0.5f)) << shift;
+    return out;
+}
+
+// The pixels of the window within 4 a channel of a colour.
+int pixelsOf(uint32_t colour)
+{
+    int n = 0;
+    for (int y = 0; y < int(gltest::kWindowHeight); ++y)
+        for (int x = 0; x < int(gltest::kWindowWidth); ++x) {
+            const uint32_t p = gltest::readPixel(x, y);
+            bool near = true;
+            for (int shift = 0; shift < 24 && near; shift += 8)
+                near = std::abs(int(p >> shift & 0xFFu) - int(colour >> shift & 0xFFu)) <= 4;
+            n += near ? 1 : 0;
+        }
+    return n;
+}
+
+// The street lamps stand where the course's light list puts its lights, on the near road's scene
+// (a post and a head for each light), and they are lit at night: the first course's first lamp,
+// seen close up from the road before it, shows its glass in its own colour by day and at twice
+// that colour at night, when its post, in the course's own colours, is halved.
+TEST_F(SceneryGlTest, TheStreetLampsStandAtTheCourseLightsAndAreLitAtNight)
+{
+    const gamedbgen::CourseModel& record = s_model.courses[0];
+    ASSERT_TRUE(record.completeSets);
+    const coursegen::Course built = coursegen::buildCourse(record);
+    ASSERT_FALSE(built.lights.empty());
+    EXPECT_EQ(coursegen::lampPieces(built).size(), 2 * built.lights.size());
+    const coursegen::Light& light = built.lights.front();
+    const struct
+    {
+        const char* name;
+        unsigned long code;
+        float lamp; // the glass's colour scaled by this
+        float post; // the post's
+    } kSETS[] = {{"by day", 0, 1.0f, 1.0f}, {"at night", kNIGHT, 2.0f, 0.5f}};
+    for (const auto& set : kSETS) {
+        SCOPED_TRACE(set.name);
+        cCourseModel* model = create(set.code);
+        ASSERT_NE(model, nullptr);
+        ASSERT_TRUE(model->isCreated());
+        const cPathUtil* centre = course->getCenterPath();
+        ASSERT_GT(centre->pointCount, long(light.pathPoint));
+        const _sSerial::_sVector3d lamp =
+            centre->getPoint(long(light.pathPoint))
+            + _sSerial::_sVector3d{light.offset[0], light.offset[1], light.offset[2]};
+        // From 8 m back along the road and 2 m up, a narrow view on the lamp's head.
+        camera.vEye = centre->getPoint(long(light.pathPoint) - 4) + _sSerial::_sVector3d{0.0f, 2.0f, 0.0f};
+        camera.vTarget = lamp;
+        camera.vUp = {0.0f, 1.0f, 0.0f};
+        camera.setLookAt();
+        camera.setPerspective(0.35f, 1.0f, 0.5f, 1000.0f);
+        camera.updateViewFrustum();
+        model->update();
+        frame.beginPacketList();
+        model->draw();
+        gltest::drawPhase();
+        // The head fills some hundreds of pixels of the narrow view, the post a few dozen.
+        const uint32_t lit = scaled(coursegen::kLAMP_GLASS_COLOUR, 2.0f);
+        const int glass = pixelsOf(set.lamp > 1.0f ? lit : coursegen::kLAMP_GLASS_COLOUR);
+        const int other = pixelsOf(set.lamp > 1.0f ? coursegen::kLAMP_GLASS_COLOUR : lit);
+        EXPECT_GT(glass, 400) << std::hex << scaled(coursegen::kLAMP_GLASS_COLOUR, set.lamp);
+        EXPECT_EQ(other, 0);
+        EXPECT_GT(pixelsOf(scaled(coursegen::kLAMP_POST_COLOUR, set.post)), 100);
+        course.reset();
+    }
 }
 
 } // namespace scenery_gl_test
