@@ -274,6 +274,8 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // The time attack's continue and its retry or new course choice over the time limit
         // and the guide; the card insert prompt over the same.
         {"time attack continue", {"Common_basic_m", "T080_continue_m"}},
+        // The other modes' continue (the story's, the battles' inquiry) over the same.
+        {"continue", {"Common_basic_m", "Mode_continue_m"}},
         {"card insert", {"Common_basic_m", "S000_Dcard_m"}},
         // The car selection's car step: the car's name and drive, the story character's car,
         // the guide.
