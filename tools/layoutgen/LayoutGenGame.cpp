@@ -737,7 +737,9 @@ const Region kREGIONS[] = {
     // markers, and below them; the result, which opens over the finish, beside its own cell
     // and above the finish's line.
     {"RAC010_pre_l", -180, 250, 95, 150, kGLYPH, kALIGN_TOP_LEFT},
-    {"RAC000_info_LR_block_m", 100, 250, 385, 150, kGLYPH, kALIGN_TOP_LEFT},
+    // The right block's names and cycling texts one under the other, each the block's whole
+    // width: a shop line (a region and a shop's nickname) is longer than half of it.
+    {"RAC000_info_LR_block_m", 100, 250, 385, 150, 14, kALIGN_TOP_LEFT},
     {"RAC040_finish_l", -385, -262, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
     {"Mode_result_m", -330, 265, 200, -250, kGLYPH, kALIGN_TOP_LEFT},
     // The garage: its menu's rows in the left column, the car's details in the right one,
