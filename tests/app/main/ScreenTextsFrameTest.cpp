@@ -111,6 +111,10 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
          {{"Mode_continue_m", 0, 0, 0, 4, {{2, -1, "Game Over"}}}},
          4},
         {"continue: coin", {{"Mode_continue_m", 0, 0, 0, 5, {{2, -1, "Game Over"}}}}, 2},
+        // The online driver-class result's driver panel: the player's name and team.
+        {"driver-class result: driver",
+         {{"Z000_class_m", 0, 0, 0, 0, {{1, -1, "PLAYER", true}, {2, -1, "Kirimi Runners", true}}}},
+         2},
         // The course selection's course menu, a name a row, and its direction, weather and
         // time menus' rows.
         {"course menu", {{"TOU000_menu_m", 0, 0, 0, 0, {}}}, 6},
