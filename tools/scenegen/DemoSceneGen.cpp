@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace scenegen {
 namespace {
@@ -24,7 +23,8 @@ Bytes pictureScene(const std::string& name, uint32_t size, uint32_t (*texel)(uin
     return writeScene(spec);
 }
 
-// The strip's scene: its texels given top-down, stored from the bottom.
+// The strip's scene: its texels given top-down, stored as they are, since the strip maps the
+// texture's first row (v 0) to its top edge.
 Bytes versusScene(const std::string& name, const std::vector<uint32_t>& topDown)
 {
     SceneSpec spec;
@@ -35,11 +35,7 @@ Bytes versusScene(const std::string& name, const std::vector<uint32_t>& topDown)
     spec.mipLevels = 1;
     spec.bones = 0;
     spec.textureNames = {name};
-    std::vector<uint32_t> t(topDown.size());
-    for (uint32_t row = 0; row < kVersusTextureHeight; ++row)
-        std::copy_n(topDown.begin() + std::ptrdiff_t(row) * kVersusTextureWidth, kVersusTextureWidth,
-                    t.begin() + std::ptrdiff_t(kVersusTextureHeight - 1 - row) * kVersusTextureWidth);
-    spec.textureTexels.push_back(std::move(t));
+    spec.textureTexels.push_back(topDown);
     return writeScene(spec);
 }
 
