@@ -34,7 +34,7 @@
 # movie and the attract mix with its clips and its scene character's tracks in data/ADVERTISE/
 # (the scene's course is the databases' "Borun"), below data/VELOTRA/ the game's own 2D layouts
 # with the loading pictures and the staff roll, below data/FONT/ the outline fonts and
-# data/TEST/size22_font.sfz.
+# data/TEST/size22_font.sfz with its vertical form for the talks' balloons.
 # Only what the command runs is built: the game and the screenshot program, or the benchmarks.
 # The tests are built and run by scripts/test.sh.
 set -euo pipefail

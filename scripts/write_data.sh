@@ -10,7 +10,8 @@
 # the race would otherwise compute at its load, and the course viewer's default test course), the renderer's fixed scene files (data/RENDERER/, data/CAR/ and data/CHARACTER/),
 # below data/SOUND/ the cars' cue sheets and the named cues' archive, the attract movie and mix
 # in data/ADVERTISE/, below data/VELOTRA/ the 2D layouts with the loading pictures, below
-# data/FONT/ the outline fonts and data/TEST/size22_font.sfz, below data/Shader/ the compiled
+# data/FONT/ the outline fonts and data/TEST/size22_font.sfz (with its vertical form, the talks'
+# balloon font, size22_font_v.sfz), below data/Shader/ the compiled
 # programs of the game's shader groups and of its own sources.
 set -euo pipefail
 tools=${1:?usage: $0 TOOLS}
@@ -31,12 +32,14 @@ scenes() {
   "$tools/scenegen/scenegen" --loading data
   "$tools/scenegen/scenegen" --primitives data
 }
-# The layout runtime's bitmap font (misc-fixed 12x24).
+# The layout runtime's bitmap font (misc-fixed 12x24), and its glyphs for vertical writing, the
+# talks' balloon font.
 bitmap_font() {
   mkdir -p data/TEST
   python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E \
     > "$listing"
   "$tools/fontgen/fontgen" "$listing" data/TEST/size22_font.sfz
+  "$tools/fontgen/fontgen" --vertical "$listing" data/TEST/size22_font_v.sfz
 }
 listing=$(mktemp)
 trap 'rm -f "$listing"' EXIT

@@ -41,18 +41,21 @@ void hide(cVeloEffect* effect)
     }
 }
 
+// The in and out animations run from the switch on: a switch clears the values pushed before it
+// and remakes the modules, so the values a panel shows are put after it (a queued switch would
+// drop them the next frame).
 void showIn(cVeloEffect* effect)
 {
     if (!effect)
         return;
     select_screen::show(*effect);
-    effect->pushMomlistSwap(0, 0, 0);
+    effect->swapMomlist(0, 0, 0, 1);
 }
 
 void toOut(cVeloEffect* effect)
 {
     if (effect)
-        effect->pushMomlistSwap(0, 0, kMOMLIST_OUT);
+        effect->swapMomlist(0, 0, kMOMLIST_OUT, 1);
 }
 
 } // namespace
@@ -153,7 +156,7 @@ void seqNetDrvClassResult::tickInitialize()
         newPoints = driverClass->points;
     }
     driverInfo = makeEffect(0);
-    driverInfo->pushMomlistSwap(0, 0, 0);
+    driverInfo->swapMomlist(0, 0, 0, 1);
     applyTexts();
     if (classResult == cDriverClass::PROMOTED || classResult == cDriverClass::DEMOTED) {
         eventBase = makeEffect(2);

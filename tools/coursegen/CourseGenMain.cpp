@@ -3,7 +3,8 @@
 // road_file, light_file and model_index below a corpus folder, or with --camera the replay
 // cameras' two courses (paths and corners) below a data folder, or with --objects the full set's
 // scenery (every course's road, hills, skies, blender files, trees, spectators and visibility
-// tables in every time of day and weather) and the rain ripple, every course's map (COURSE/<section>/navimap.nav), the car selection's stand with
+// tables in every time of day and weather) and the rain ripple, the talks' versus strips naming
+// the story's rivals, every course's map (COURSE/<section>/navimap.nav), the car selection's stand with
 // its four settings, the developer course viewer's default test course
 // (TEST/VIEWER/COURSE/<time>_<weather>/) and the occlusion queries' unit cube below a data
 // folder, and "COURSE.xaf" with that scenery and the maps added to gamedbgen's entries.
@@ -13,6 +14,7 @@
 
 #include "core/morvane/System.h"
 #include "tools/coursegen/CourseGen.h"
+#include "tools/scenegen/DemoSceneGen.h"
 #include "tools/coursegen/CourseObjects.h"
 #include "tools/coursegen/CourseScenery.h"
 #include "tools/gamedbgen/GameDbGen.h"
@@ -57,6 +59,12 @@ int main(int argc, char** argv)
                              coursegen::writeSelectorObjects(argv[2], &error) &&
                              coursegen::writeViewerCourses(argv[2], &error) &&
                              coursegen::writeSceneryArchive(full, argv[2], &error);
+        // The talks' versus strips name the story's rivals.
+        if (written && !scenegen::writeVersusFiles(argv[2], gamedbgen::versusTitles(full))) {
+            morvane::System::terminateSystem();
+            std::fprintf(stderr, "coursegen: cannot write the versus strips below %s\n", argv[2]);
+            return 1;
+        }
         morvane::System::terminateSystem();
         if (!written) {
             std::fprintf(stderr, "coursegen: %s\n", error.c_str());

@@ -141,16 +141,19 @@ const char* const kBALLOON_WORDS[6] = {"READY?", "LATER", "NICE", "SLOW", "AGAIN
 const char* const kTIMEUP_WORDS[3] = {"TIME", "RETRY", "BYE"};
 
 // The balloon of a scene's first box: its word appears a character every 6 frames, at the
-// balloon's small scale (the bitmap font's 12 x 24 cells at 0.7), in the column the balloon lays
-// out from the text origin, which stands so that the column runs down the middle of scenegen's
-// 128-pixel disc.
+// balloon's small scale (0.7), in the column the balloon lays out from the text origin: the
+// vertical balloon font's column is its tallest glyph's 24 pixels wide, and the column's middle
+// lies half a column left of the origin, so the origin stands that far right of the middle of
+// scenegen's 128-pixel disc.
+constexpr float kBALLOON_COLUMN = 24.0f * cDemoBalloon::fontScaleSmallX;
 DemoBytes talkBalloon(int scene)
 {
     const char* word = scene >= 18 ? kTIMEUP_WORDS[scene - 18] : kBALLOON_WORDS[scene % 6];
     std::vector<BalloonChar> text;
     for (size_t i = 0; word[i] != '\0'; ++i)
         text.push_back({int32_t(12 + 6 * i), uint16_t(uint8_t(word[i])), cDemoBalloon::kSMALL});
-    return balloonRecordOf(8, 80, "BLN_A", 40.0f, 120.0f, text, 68.0f, 12.0f);
+    return balloonRecordOf(8, 80, "BLN_A", 40.0f, 120.0f, text, 64.0f + kBALLOON_COLUMN / 2.0f,
+                           12.0f);
 }
 
 CutSpec cutOf(const TalkPack& pack, const TalkBox& box)
@@ -188,8 +191,9 @@ std::string profileText()
                                        {"ShuchuTexture", "shuchu.efo"}};
     for (const auto& p : pictures)
         out += std::string(p[0]) + " = " + kTALK_DEMO_PATH + "/" + p[1] + "\n";
-    // The balloons speak in the layouts' bitmap font (scripts/run.sh data makes it).
-    out += "BalloonFont = ./data/TEST/size22_font.sfz\n";
+    // The balloons speak in the layouts' bitmap font, its glyphs stored for vertical writing
+    // (scripts/run.sh data makes it), so that they stand upright in the balloon's column.
+    out += "BalloonFont = ./data/TEST/size22_font_v.sfz\n";
     // Voices and effects are named cues of the application's archive sheet.
     out += "VoicePath = VOICE:\nBGMSEPath = SE:\nBalloonActive = 1\n";
     out += std::string("[ ") + kCONTENTS_SCENE + " ]\nDir = " + kCONTENTS_SCENE

@@ -449,6 +449,41 @@ bool builtinFontSpec(const std::string& listing, FontSpec* spec)
     return !spec->glyphs.empty();
 }
 
+FontSpec verticalFont(const FontSpec& horizontal)
+{
+    FontSpec spec = horizontal;
+    spec.name = horizontal.name + " vertical";
+    const int32_t line =
+        horizontal.lineHeight ? horizontal.lineHeight : horizontal.maxAscent + horizontal.maxDescent;
+    const int32_t ascent = horizontal.maxAscent;
+    int32_t cell = 0;
+    for (const GlyphSpec& g : horizontal.glyphs)
+        cell = std::max(cell, int32_t(g.height));
+    for (GlyphSpec& g : spec.glyphs) {
+        const GlyphSpec h = g;
+        // Turned counter-clockwise: the stored row r, column c is the upright image's column
+        // w - 1 - r, row c.
+        g.width = h.height;
+        g.height = h.width;
+        g.alpha.assign(size_t(g.width) * g.height, 0);
+        for (uint32_t r = 0; r < g.height; ++r)
+            for (uint32_t c = 0; c < g.width; ++c)
+                if (!h.alpha.empty())
+                    g.alpha[size_t(r) * g.width + c] = h.alpha[size_t(c) * h.width + (h.width - 1 - r)];
+        g.advance = uint16_t(line);
+        g.advanceY = uint16_t(line);
+        // Down the column: the image's top below the pen as below the ascent line.
+        g.originX = int16_t(ascent - h.originY);
+        // Across it: the vertical layout puts the quad's right edge (the image's top row and the
+        // one-texel margin) origin_y + margin - ascent right of the pen; the image's left edge
+        // then stands originX plus the advance's centring right of the pen.
+        g.originY = int16_t(ascent + (cell - int32_t(h.advance)) / 2 + h.originX + int32_t(h.width));
+        g.kerning.clear();
+    }
+    spec.kerningFlag = false;
+    return spec;
+}
+
 std::string cppArray(const Bytes& bytes, const std::string& ns, const std::string& name,
                      const std::string& preamble)
 {

@@ -108,6 +108,14 @@ std::vector<Variant> corpusVariants();
 // read (a record cut short, a row of the wrong width, no glyph).
 bool builtinFontSpec(const std::string& listing, FontSpec* spec);
 
+// The font's glyphs as a font for vertical writing. The bitmap text turns a glyph image a quarter
+// turn clockwise in vertical writing, so each image is stored a quarter turn counter-clockwise:
+// the glyph stands upright in its column. A column is as wide as the tallest image (which
+// becomes max_glyph_w, the cell width vertical layouts use); each glyph stands across it where
+// it stood in its own advance, that advance centred in the column, its top as far below the pen
+// as it stood below the ascent line, and the pen moves down by the line height. Margin 1.
+FontSpec verticalFont(const FontSpec& horizontal);
+
 // The bytes as a C++ source file defining `name` (const unsigned char[]) and `name`Size in the
 // namespace ns; preamble goes first, as a comment.
 std::string cppArray(const Bytes& bytes, const std::string& ns, const std::string& name,

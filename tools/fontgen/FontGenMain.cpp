@@ -4,6 +4,9 @@
 //     fontgen LISTING OUT.sfz OUT.cpp NAMESPACE NAME
 //     fontgen LISTING OUT.sfz          the ".sfz" file alone (the layout runtime's bitmap font,
 //                                      data/TEST/size22_font.sfz, from scripts/run.sh data)
+//     fontgen --vertical LISTING OUT.sfz
+//                                      the same glyphs for vertical writing (the talks' balloon
+//                                      font, data/TEST/size22_font_v.sfz)
 //
 // The listing's font name and copyright line go into the database's name and comment and into
 // the source's preamble. Ends with status 0 when both files are written.
@@ -16,9 +19,15 @@
 
 int main(int argc, char** argv)
 {
+    const bool vertical = argc == 4 && std::string(argv[1]) == "--vertical";
+    if (vertical) {
+        ++argv;
+        --argc;
+    }
     const bool sfzOnly = argc == 3;
-    if (argc != 6 && !sfzOnly) {
-        std::fprintf(stderr, "usage: %s LISTING OUT.sfz [OUT.cpp NAMESPACE NAME]\n", argv[0]);
+    if ((argc != 6 || vertical) && !sfzOnly) {
+        std::fprintf(stderr, "usage: %s [--vertical] LISTING OUT.sfz | LISTING OUT.sfz OUT.cpp NAMESPACE NAME\n",
+                     argv[0]);
         return 2;
     }
     morvane::System::initializeSystem(0, nullptr);
@@ -30,6 +39,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "fontgen: cannot read the listing %s\n", argv[1]);
         status = 1;
     } else {
+        if (vertical)
+            spec = fontgen::verticalFont(spec);
         const fontgen::Bytes sfz = fontgen::writeFont(spec, "sfz");
         if (sfzOnly) {
             const bool written = !sfz.empty() && fontgen::writeFile(argv[2], sfz);

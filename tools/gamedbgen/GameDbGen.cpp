@@ -701,6 +701,31 @@ std::vector<StoryRival> storyRivals(const Model& m)
     return out;
 }
 
+// The row of the talks' versus strip that names a rival (tools/scenegen's versusFiles): its place
+// in the story's order; 0 for a rival outside the story, which no talk shows.
+size_t versusRow(const Model& m, size_t rival)
+{
+    const std::vector<StoryRival> story = storyRivals(m);
+    for (size_t k = 0; k < story.size(); ++k)
+        if (story[k].rival != nullptr && story[k].index == rival)
+            return k;
+    return 0;
+}
+
+std::vector<std::string> versusTitles(const Model& m)
+{
+    std::vector<std::string> titles;
+    for (const StoryRival& r : storyRivals(m)) {
+        std::string title = r.rival ? r.rival->nameEng : r.key;
+        if (r.rival && !r.rival->teamEng.empty())
+            title += " - " + r.rival->teamEng;
+        for (char& c : title)
+            c = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        titles.push_back(title);
+    }
+    return titles;
+}
+
 std::string rivalText(const Model& m)
 {
     std::string out = ";; The rivals of the story.\n";
@@ -738,7 +763,7 @@ std::string rivalText(const Model& m)
             line(out, "MlgRangeMid", "35.5");
             line(out, "MlgRangeFar", "120");
         }
-        line(out, "VersusNameIndex", format("%zu", i));
+        line(out, "VersusNameIndex", format("%zu", versusRow(m, i)));
         line(out, "TimeTable",
              format("%d,%d,%d,%d", r.timeTable[0], r.timeTable[1], r.timeTable[2], r.timeTable[3]));
         line(out, "Weather2AddTime", format("%zu", i % 7));

@@ -259,6 +259,13 @@ struct StoryRival
     size_t course = 0; // the area's course, an index into the set's courses
 };
 std::vector<StoryRival> storyRivals(const Model& model);
+// The row of the talks' versus strip that names the set's rival of that index (its
+// "VersusNameIndex"): its place in storyRivals; 0 for a rival outside the story, which no talk
+// shows.
+size_t versusRow(const Model& model, size_t rival);
+// The titles of the versus strip's rows, in the story's order: each rival's English name and
+// team ("REN0 - KIRIMI PASS UNION"), in capitals.
+std::vector<std::string> versusTitles(const Model& model);
 
 // Writes every file and "COURSE.xaf" into folder (made as needed); false with a reason.
 bool writeDataFolder(const Model& model, const std::string& folder, std::string* error);

@@ -243,8 +243,24 @@ int32_t cellSlot(const MomRow& row)
     return -1;
 }
 
-// The stems whose counters a player reads as digits (gameDigitRows): the time limit's.
-const char* const kDIGIT_STEMS[] = {"Common_basic_m"};
+// The stems whose counters a player reads as digits (gameDigitRows), where each shows them:
+// right-aligned on the screen's right margin from the top (no place code), or at the text place
+// of a code, a row that the counter's module lists leave empty; on those lists, or on every one
+// for "".
+struct DigitStem
+{
+    const char* stem;
+    int32_t placeCode;
+    const char* momlists;
+};
+const DigitStem kDIGIT_STEMS[] = {
+    // The selection time limit.
+    {"Common_basic_m", -1, ""},
+    // The continues' coins still needed, under the coin request, in the row of the first item,
+    // which the coin lists do not show.
+    {"T080_continue_m", 102, "5 6 17"},
+    {"Mode_continue_m", 102, "5 6 17"},
+};
 constexpr uint32_t kSLOT_DIGITS = 3;
 constexpr uint32_t kDIGIT_CELL_TEXELS = 16;
 constexpr uint32_t kDIGIT_TEXTURE = 4 * kDIGIT_CELL_TEXELS;
@@ -252,12 +268,17 @@ constexpr int32_t kDIGIT_RIGHT = 385;
 constexpr int32_t kDIGIT_TOP = 297;
 constexpr int32_t kDIGIT_SPACING = 2;
 
+const DigitStem* digitRowOf(const char* stem)
+{
+    for (const DigitStem& d : kDIGIT_STEMS)
+        if (std::strcmp(d.stem, stem) == 0)
+            return &d;
+    return nullptr;
+}
+
 bool digitStem(const char* stem)
 {
-    for (const char* s : kDIGIT_STEMS)
-        if (std::strcmp(s, stem) == 0)
-            return true;
-    return false;
+    return digitRowOf(stem) != nullptr;
 }
 
 bool isCounter(Record record)
@@ -730,7 +751,9 @@ const Region kREGIONS[] = {
     // markers, and below them; the result, which opens over the finish, beside its own cell
     // and above the finish's line.
     {"RAC010_pre_l", -180, 250, 95, 150, kGLYPH, kALIGN_TOP_LEFT},
-    {"RAC000_info_LR_block_m", 100, 250, 385, 150, kGLYPH, kALIGN_TOP_LEFT},
+    // The right block's names and cycling texts one under the other, each the block's whole
+    // width: a shop line (a region and a shop's nickname) is longer than half of it.
+    {"RAC000_info_LR_block_m", 100, 250, 385, 150, 14, kALIGN_TOP_LEFT},
     {"RAC040_finish_l", -385, -262, 385, -295, kGLYPH, kALIGN_TOP_LEFT},
     {"Mode_result_m", -330, 265, 200, -250, kGLYPH, kALIGN_TOP_LEFT},
     // The garage: its menu's rows in the left column, the car's details in the right one,
@@ -1100,9 +1123,14 @@ void addDigitLeaves(BranchDesc& branch, const char* stem, uint32_t trunk, const 
         leaf.leafId = int32_t(l.leafId);
         leaf.nearMin = 1.0f;
         leaf.lists[0] = {int32_t(kSLOT_DIGITS)};
+        const std::vector<uint32_t> shown = parseLists(digitRowOf(stem)->momlists);
         for (uint32_t id : lists) {
             MomListDesc list;
             list.listId = int32_t(id);
+            if (!shown.empty() && std::find(shown.begin(), shown.end(), id) == shown.end()) {
+                leaf.momLists.push_back(list);
+                continue;
+            }
             MomDesc place = paramMom(typeOf(Record::POSITION),
                                      ParamBlock().f(float(at.x)).f(float(at.y)).f(0));
             place.controlId = -1;
@@ -1363,16 +1391,23 @@ GameCellPlace gameDigitPlace(const char* stem, uint32_t trunk, int32_t code, int
                              int32_t height)
 {
     using namespace game_tables;
-    if (!digitStem(stem))
+    const DigitStem* digits = digitRowOf(stem);
+    if (!digits)
         return {0, 0, false};
     for (const MomRow& m : kMOMS) {
         if (!sameStem(m.stem, stem) || trunk < m.trunkFirst || trunk > m.trunkLast ||
             m.code != code || !isCounter(m.record))
             continue;
         const int32_t positions = int32_t(m.count ? m.count : 1);
-        const int32_t x =
-            kDIGIT_RIGHT - positions * kGAME_DIGIT_WIDTH - (positions - 1) * kDIGIT_SPACING;
-        const int32_t y = kDIGIT_TOP - digitRow(m) * (kGAME_DIGIT_HEIGHT + 4);
+        int32_t x = kDIGIT_RIGHT - positions * kGAME_DIGIT_WIDTH - (positions - 1) * kDIGIT_SPACING;
+        int32_t y = kDIGIT_TOP - digitRow(m) * (kGAME_DIGIT_HEIGHT + 4);
+        if (digits->placeCode >= 0) {
+            const TextPlace* row = textPlace(stem, digits->placeCode);
+            if (!row)
+                return {0, 0, false};
+            x = row->x;
+            y = row->y;
+        }
         if (width == 0 && height == 0)
             return {x, y, true};
         return {width / 2 + x, height / 2 - y, true};

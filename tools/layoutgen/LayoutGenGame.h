@@ -48,11 +48,12 @@ struct GameCellPlace
 };
 GameCellPlace gameCellPlace(const char* stem, uint32_t trunk, uint32_t branchId, uint32_t leafId,
                             int32_t code, int32_t width, int32_t height);
-// The counters of the 2D screens that a player reads (the selection time limit's count-down):
-// digits of a generated picture, cell n of its 4 x 4 grid the digit n drawn in a 5 x 7 dot
-// matrix (gameDigitRows: bit 4 the left column, row 0 the top), each dot 2 x 2 texels of a
-// 16 x 16 texel cell, in the digits' colour; at a place of their own in the screen's top right
-// corner, each cell kGAME_DIGIT_WIDTH x kGAME_DIGIT_HEIGHT units, side by side.
+// The counters of the 2D screens that a player reads (the selection time limit's count-down, the
+// continues' coins still needed): digits of a generated picture, cell n of its 4 x 4 grid the
+// digit n drawn in a 5 x 7 dot matrix (gameDigitRows: bit 4 the left column, row 0 the top),
+// each dot 2 x 2 texels of a 16 x 16 texel cell, in the digits' colour; at a place of their own
+// (the time limit in the screen's top right corner, the coins in a row of their dialog that
+// their lists leave free), each cell kGAME_DIGIT_WIDTH x kGAME_DIGIT_HEIGHT units, side by side.
 constexpr int32_t kGAME_DIGIT_WIDTH = 20;
 constexpr int32_t kGAME_DIGIT_HEIGHT = 26;
 constexpr uint32_t kGAME_DIGIT_COLOUR = 0xFFFFD040u;

@@ -1,5 +1,6 @@
 #include "ui/race/cVelo2DRightBlock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,8 +14,10 @@
 #include "layout/VlkMomBase.h"
 #include "net/cNetStatMonitor.h"
 #include "render/cRenderer.h"
+#include "text/sOlfFont.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/modules/vlmListDraw.h"
+#include "ui/modules/vlmOlfDraw.h"
 #include "ui/race/HudCounter.h"
 #include "ui/race/HudText.h"
 
@@ -182,6 +185,7 @@ void cVelo2DRightBlock::initialize(long mode)
     else if (hud::isVersus(int32_t(mode)))
         trunk = 3;
     cVeloEffect::initialize(trunk);
+    shownTexts.clear();
     if (mode == hud::kMODE_TIME_ATTACK) {
         const cNetStatMonitor* monitor = cNetStatMonitor::_pInstance;
         const bool authorised = monitor != nullptr && monitor->isQuarnetAuthorized();
@@ -349,8 +353,8 @@ void cVelo2DRightBlock::tick(float step)
                 list->setSceneDatabaseTex(rivalFace);
             setPatternList(kFACE_LIST, 0, rivalFacePattern, false);
         }
-        setOlfText(kRIVAL_NAME, rivalName, false);
-        setOlfText(kDRIVER_NAME, driverName, false);
+        putText(kRIVAL_NAME, rivalName);
+        putText(kDRIVER_NAME, driverName);
         if (blockMode == hud::kMODE_STORY || hud::isVersus(blockMode))
             setPatternList(kDRIVER_CLASS, 0, driverClassPattern, false);
         if (hud::isVersus(blockMode))
@@ -406,10 +410,36 @@ void cVelo2DRightBlock::tickRace(float step)
         driverText = (!shop && japanese && driverText3[0] != '\0') ? driverText3 : driverFirst;
         rivalText = (!shop && rivalText3[0] != '\0') ? rivalText3 : rivalFirst;
     }
-    setOlfText(kDRIVER_CYCLE, driverText, false);
-    setOlfText(kRIVAL_CYCLE, rivalText, false);
+    putText(kDRIVER_CYCLE, driverText);
+    putText(kRIVAL_CYCLE, rivalText);
 
     applyRamp();
+}
+
+void cVelo2DRightBlock::putText(long code, const char* text)
+{
+    if (!text)
+        return;
+    auto* module = dynamic_cast<_vlmOlfDraw*>(getMom(code));
+    if (!module || !module->font) {
+        setOlfText(code, text, false);
+        return;
+    }
+    auto known = std::find_if(shownTexts.begin(), shownTexts.end(),
+                              [code](const sShownText& t) { return t.code == code; });
+    if (known == shownTexts.end())
+        known = shownTexts.insert(shownTexts.end(), sShownText{code, 0.0f, {}, {}});
+    const float x = module->font->mtxTransform.m[0][3];
+    if (known->given != text || known->x != x || known->shown.empty()) {
+        known->given = text;
+        known->x = x;
+        // The first line of the text broken at the room left: cut between characters, never
+        // inside markup.
+        const long room = long(kTEXT_RIGHT - x);
+        known->shown = wrapOlfText(module->font, text, room);
+        known->shown.resize(std::min(known->shown.find('\n'), known->shown.size()));
+    }
+    setOlfText(code, known->shown.c_str(), false);
 }
 
 void cVelo2DRightBlock::applyRamp()
@@ -459,7 +489,7 @@ void cVelo2DRightBlock::tickTimeAttack(float step)
             setLayerDraw(kREFERENCE_LAYER_2, 0, shownKind, false);
         }
     }
-    setOlfText(kDRIVER_NAME, driverName, false);
+    putText(kDRIVER_NAME, driverName);
 
     const int32_t kind = referenceKind >= 0 && referenceKind < kOWN_BEST ? referenceKind : 0;
     shownTotal[0] = reference(kind).total;
@@ -489,5 +519,5 @@ void cVelo2DRightBlock::tickTimeAttack(float step)
         text = firstNonEmpty(driverText2, driverText1, driverText1);
     else if (cycleIndex == 2)
         text = firstNonEmpty(driverText3, driverText2, driverText1);
-    setOlfText(kDRIVER_CYCLE, text, false);
+    putText(kDRIVER_CYCLE, text);
 }

@@ -12,6 +12,8 @@
 // thread only.
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "ui/layout/cVeloEffect.h"
 
@@ -78,6 +80,16 @@ public:
     // without an opponent) and the course code.
     bool opponentLightAtStart = false;
     uint32_t courseCode = 0;
+    // The names and cycling texts as last shown, by module code: each cut before the window's
+    // right edge (kTEXT_RIGHT), measured once per text and place.
+    struct sShownText
+    {
+        long code;
+        float x;
+        std::string given, shown;
+    };
+    std::vector<sShownText> shownTexts;
+    static constexpr float kTEXT_RIGHT = 390.0f;
     // Kept for the race pack's setters; never shown.
     int32_t driverWord = 0;
     int32_t records[kSECTIONS] = {};
@@ -123,5 +135,8 @@ private:
     void tickRace(float step);
     void showDifference(long code, long ms);
     void applyRamp();
+    // A text module's text, cut where it would run past the window's right edge: names and
+    // texts come from cards and peers and may be longer than the row from the module's place.
+    void putText(long code, const char* text);
     const sReference& reference(int32_t kind) const;
 };

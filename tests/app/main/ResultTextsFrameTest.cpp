@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "tests/app/main/TextInk.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "text/sOlfFont.h"
 #include "tools/layoutgen/LayoutGenGame.h"
 #include "ui/layout/cVeloData.h"
 #include "ui/layout/cVeloEffect.h"
 #include "ui/layout/cVeloTimeLeft.h"
 #include "ui/modules/vlmOlfDraw.h"
+#include "ui/screens/cVeloContinueDialog.h"
 
 namespace resulttexts {
 
@@ -113,6 +115,47 @@ TEST_F(ResultTextsFrame, EachResultTextIsDrawnInsideItsOwnRectangle)
     }
 }
 
+namespace resulttexts {
+
+// The dots of a counter's digits drawn wrong in the frame (lit where the digit has none, dark
+// where it has one), its first cell's top left at `at`: a dot is 2 x 2 texels of a 16 x 16 texel
+// cell, from texel (3, 1) of it.
+int wrongDots(const std::vector<uint32_t>& frame, const layoutgen::GameCellPlace& at,
+              const std::vector<int>& digits)
+{
+    const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
+    const float sx = float(layoutgen::kGAME_DIGIT_WIDTH) / 16.0f;
+    const float sy = float(layoutgen::kGAME_DIGIT_HEIGHT) / 16.0f;
+    int wrong = 0;
+    for (size_t position = 0; position < digits.size(); ++position) {
+        const uint8_t* rows = layoutgen::gameDigitRows(uint32_t(digits[position]));
+        const float left = float(at.x + int(position) * (layoutgen::kGAME_DIGIT_WIDTH + 2));
+        for (int row = 0; row < 7; ++row)
+            for (int column = 0; column < 5; ++column) {
+                const int x = int(left + (3.0f + float(column) * 2.0f + 1.0f) * sx);
+                const int y = int(float(at.y) + (1.0f + float(row) * 2.0f + 1.0f) * sy);
+                if (x < 0 || x >= w || y < 0 || y >= h) {
+                    ++wrong;
+                    continue;
+                }
+                const bool lit = realframe::colourNear(frame[size_t(y) * size_t(w) + size_t(x)],
+                                                       layoutgen::kGAME_DIGIT_COLOUR & 0xFFFFFFu);
+                const bool dot = (rows[row] >> (4 - column) & 1u) != 0;
+                wrong += lit != dot;
+            }
+    }
+    return wrong;
+}
+
+int digitPixels(const std::vector<uint32_t>& frame)
+{
+    return int(std::count_if(frame.begin(), frame.end(), [](uint32_t p) {
+        return realframe::colourNear(p, layoutgen::kGAME_DIGIT_COLOUR & 0xFFFFFFu);
+    }));
+}
+
+} // namespace resulttexts
+
 // The continue's count-down, the selection time limit, shows its seconds as digits a player
 // reads: at its place in the top right corner, every dot of each digit's 5 x 7 matrix lit in the
 // digits' colour and every other dot of the cell dark.
@@ -131,25 +174,52 @@ TEST_F(ResultTextsFrame, TheCountDownShowsItsSecondsInDigits)
     const layoutgen::GameCellPlace at = layoutgen::gameDigitPlace(
         "Common_basic_m", uint32_t(cVeloTimeLeft::kTRUNK), cVeloTimeLeft::kCOUNTER_CODE, w, h);
     ASSERT_TRUE(at.found);
-    // A dot is 2 x 2 texels of a 16 x 16 texel cell, from texel (3, 1) of it.
-    const float sx = float(layoutgen::kGAME_DIGIT_WIDTH) / 16.0f;
-    const float sy = float(layoutgen::kGAME_DIGIT_HEIGHT) / 16.0f;
-    const int digits[2] = {3, 7};
-    for (int position = 0; position < 2; ++position) {
-        const uint8_t* rows = layoutgen::gameDigitRows(uint32_t(digits[position]));
-        const float left = float(at.x + position * (layoutgen::kGAME_DIGIT_WIDTH + 2));
-        int wrong = 0;
-        for (int row = 0; row < 7; ++row)
-            for (int column = 0; column < 5; ++column) {
-                const int x = int(left + (3.0f + float(column) * 2.0f + 1.0f) * sx);
-                const int y = int(float(at.y) + (1.0f + float(row) * 2.0f + 1.0f) * sy);
-                ASSERT_TRUE(x >= 0 && x < w && y >= 0 && y < h);
-                const bool lit = realframe::colourNear(frame[size_t(y) * size_t(w) + size_t(x)],
-                                                       layoutgen::kGAME_DIGIT_COLOUR & 0xFFFFFFu);
-                const bool dot = (rows[row] >> (4 - column) & 1u) != 0;
-                wrong += lit != dot;
-            }
-        EXPECT_EQ(wrong, 0) << "digit " << digits[position] << " at position " << position;
-    }
+    EXPECT_EQ(resulttexts::wrongDots(frame, at, {3, 7}), 0) << "37 in the top right corner";
     disposeTimeLeft(timeLeft);
+}
+
+// Both continues (the time attack's and the other modes') show the coins still needed as digits
+// on the page that asks for coins, under the request and apart from its other texts, and no
+// digits on the question's pages, where a counter would stand over the items.
+TEST_F(ResultTextsFrame, TheContinuesShowTheCoinsStillNeededOnTheCoinPageOnly)
+{
+    const int w = int(textink::kWIDTH), h = int(textink::kHEIGHT);
+    for (const bool timeAttack : {true, false}) {
+        const char* stem = timeAttack ? "T080_continue_m" : "Mode_continue_m";
+        SCOPED_TRACE(stem);
+        const layoutgen::GameCellPlace at = layoutgen::gameDigitPlace(stem, 0, 1, w, h);
+        ASSERT_TRUE(at.found) << "the coin counter has a place of its own";
+        {
+            cVeloContinueDialog coins;
+            coins.initialize(timeAttack);
+            coins.startDialog(cVeloContinueDialog::TYPE_CREDIT);
+            coins.setCoinLeft(2);
+            frames(64);
+            coins.setCoinLeft(2);
+            frames(32);
+            const std::vector<uint32_t> frame = textink::readFrame();
+            EXPECT_EQ(resulttexts::wrongDots(frame, at, {0, 2}), 0) << "02 on the coin page";
+            // Nothing but the counter's cells in the digits' colour.
+            EXPECT_LE(resulttexts::digitPixels(frame),
+                      2 * layoutgen::kGAME_DIGIT_WIDTH * layoutgen::kGAME_DIGIT_HEIGHT);
+            for (const shown_texts::Shown& text : shown_texts::shownOf(coins.effect->getMom(101))) {
+                const textink::TextBox box = textink::boxOf(*text.font, text.text, text.encoding,
+                                                            "the coin request");
+                EXPECT_LE(box.bottom, at.y) << "the coins stand under the request";
+            }
+            coins.endDialog();
+            coins.destroy();
+        }
+        frames(8);
+        cVeloContinueDialog question;
+        question.initialize(timeAttack);
+        question.startDialog(cVeloContinueDialog::TYPE_CONTINUE);
+        question.setLeftItem();
+        question.setCoinLeft(2);
+        frames(64);
+        EXPECT_EQ(resulttexts::digitPixels(textink::readFrame()), 0) << "no digits on the question";
+        question.endDialog();
+        question.destroy();
+        frames(8);
+    }
 }

@@ -45,6 +45,8 @@ struct ScreenCase
 {
     const char* name;
     std::vector<Part> parts;
+    // The texts the screen shows at least: its question, items and guide, a list's rows.
+    size_t texts = 1;
 };
 
 // The effects of a case, destroyed however the case ends.
@@ -101,7 +103,23 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
         {"rank-in offline",
          {{"T100_rank_up_m", 0, 0, 0, 1,
            {{1, -1, "0'37\"176", true}, {2, -1, "---", true}, {6, -1, "1st", true}}}}},
-        // The course selection's direction, weather and time menus' rows.
+        // The other modes' continue (the story's, the battles'): the question with its two
+        // items, the item under the cursor marked and what it does, the guide; the coin request.
+        {"online continue: inquiry at the cursor",
+         {{"Mode_continue_m", 0, 0, 0, 1, {{2, -1, "Continuing Online Battle Inquiry."}}},
+          {"Common_basic_m", 1, 0, 0, 0, {}}},
+         5},
+        {"online continue: game over decided",
+         {{"Mode_continue_m", 0, 0, 0, 4, {{2, -1, "Game Over"}}}},
+         4},
+        {"continue: coin", {{"Mode_continue_m", 0, 0, 0, 5, {{2, -1, "Game Over"}}}}, 2},
+        // The online driver-class result's driver panel: the player's name and team.
+        {"driver-class result: driver",
+         {{"Z000_class_m", 0, 0, 0, 0, {{1, -1, "PLAYER", true}, {2, -1, "Kirimi Runners", true}}}},
+         2},
+        // The course selection's course menu, a name a row, and its direction, weather and
+        // time menus' rows.
+        {"course menu", {{"TOU000_menu_m", 0, 0, 0, 0, {}}}, 6},
         {"direction menu", {{"TOU000_menu_m", 1, 0, 0, 0, {}}}},
         {"weather menu", {{"TOU000_menu_m", 2, 0, 0, 0, {}}}},
         {"time menu", {{"TOU000_menu_m", 3, 0, 0, 0, {}}}},
@@ -164,6 +182,7 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
             }
         }
         ASSERT_FALSE(boxes.empty()) << "a screen of texts";
+        EXPECT_GE(boxes.size(), c.texts) << "texts the screen shows";
         for (const textink::TextBox& b : boxes)
             EXPECT_TRUE(b.left >= 0 && b.right <= w && b.top >= textink::firstTextRow() &&
                         b.bottom <= h)

@@ -53,6 +53,7 @@ if [ "${1:-}" = data ]; then
     && mkdir -p data/TEST \
     && python3 "$top/tools/fontgen/pcf2glyphs.py" /usr/share/fonts/X11/misc/12x24.pcf.gz 20 7E > listing.txt \
     && "$7" listing.txt data/TEST/size22_font.sfz >> gen.log 2>&1 \
+    && "$7" --vertical listing.txt data/TEST/size22_font_v.sfz >> gen.log 2>&1 \
     || { cat gen.log; echo "online_road: the data set was not written" >&2; exit 1; }
   exit 0
 fi

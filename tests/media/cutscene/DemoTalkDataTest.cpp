@@ -132,8 +132,8 @@ TEST_F(DemoTalkData, ProfileSequenceAndArchiveAreTheGeneratedOnes)
     EXPECT_STREQ(cDemoDatabase::vsRivalTexEfoName, "./data/DEMO/vsrival.efo");
     EXPECT_STREQ(cDemoDatabase::vsRivalTexEfoNameEng, "./data/DEMO/vsrival_eng.efo");
     EXPECT_STREQ(cDemoDatabase::shuchuEfoName, "./data/DEMO/shuchu.efo");
-    EXPECT_STREQ(cDemoDatabase::balloonFontRfoName, "./data/TEST/size22_font.sfz")
-        << "the layouts' bitmap font";
+    EXPECT_STREQ(cDemoDatabase::balloonFontRfoName, "./data/TEST/size22_font_v.sfz")
+        << "the layouts' bitmap font, stored for vertical writing";
     EXPECT_FALSE(cDemoDatabase::isBalloonOff());
     EXPECT_STREQ(cDemoDatabase::voicePathName, "VOICE:");
     EXPECT_STREQ(cDemoDatabase::bgmsePathName, "SE:");

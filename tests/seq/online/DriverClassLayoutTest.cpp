@@ -3,6 +3,7 @@
 // settled (state 7), before it releases its effects.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/cSequenceManager.h"
@@ -14,6 +15,7 @@
 #include "seq/online/DriverClassRules.h"
 #include "seq/online/seqNetDrvClassResult.h"
 #include "tests/ui/screens/ScreenTestSupport.h"
+#include "tests/ui/screens/ShownTexts.h"
 #include "ui/layout/cVeloEffect.h"
 
 namespace driver_class_layout_test {
@@ -43,6 +45,10 @@ protected:
         ASSERT_TRUE(session.createRace(0, cGameSession::SESSION_MODE_ONLINE_BATTLE,
                                        cGameSession::GAME_OPTION_NONE, nullptr));
         session.getRace()->setAbortReason(cRace::ABORT_REASON_GOAL);
+        std::snprintf(session.getPlayer()->data.name, sizeof session.getPlayer()->data.name, "%s",
+                      "PLAYER");
+        std::snprintf(session.getPlayer()->data.teamName,
+                      sizeof session.getPlayer()->data.teamName, "%s", "RUNNERS");
         parentSlot = manager.regist(new Parent, -1);
     }
     void TearDown() override
@@ -73,11 +79,19 @@ protected:
     {
         return effect && effect->getMomOfKind(code, kind) != nullptr;
     }
-    static void expectDriver(const seqNetDrvClassResult& screen)
+    void expectDriver(const seqNetDrvClassResult& screen)
     {
         EXPECT_TRUE(has(screen.driverInfo, 1, cVeloEffect::kID_OLF_DRAW)) << "the name";
         EXPECT_TRUE(has(screen.driverInfo, 2, cVeloEffect::kID_OLF_DRAW)) << "the team";
         EXPECT_TRUE(has(screen.driverInfo, 3, cVeloEffect::kID_PRIMITIVE_DRAW)) << "the sticker";
+        ASSERT_NE(screen.driverInfo, nullptr);
+        EXPECT_TRUE(screen.driverInfo->visible && screen.driverInfo->active) << "the panel shows";
+        const std::vector<shown_texts::Shown> name = shown_texts::shownOf(screen.driverInfo->getMom(1));
+        ASSERT_EQ(name.size(), 1u);
+        EXPECT_STREQ(name[0].text, "PLAYER") << "the player's name";
+        const std::vector<shown_texts::Shown> team = shown_texts::shownOf(screen.driverInfo->getMom(2));
+        ASSERT_EQ(team.size(), 1u);
+        EXPECT_STREQ(team[0].text, "RUNNERS") << "the player's team";
     }
 
     screentest::GameLayoutScope layouts; // first: the clock and the layout manager

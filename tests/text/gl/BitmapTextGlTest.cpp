@@ -179,6 +179,37 @@ TEST_F(BitmapTextGlTest, VerticalWritingTurnsTheImageClockwise)
     EXPECT_TRUE(area(100, 100, 104, 110, kBackground)) << "right of the quad";
 }
 
+// The sample font stored for vertical writing: written down a column, each glyph stands upright
+// where it stands in horizontal writing at the same pen, its advance centred in the column (10,
+// the tallest image), and the pen moves down by the line height (12).
+TEST_F(BitmapTextGlTest, AVerticalFontsGlyphsStandUprightDownTheColumn)
+{
+    m_manager.terminate();
+    m_font.destroy();
+    const fontgen::Bytes sfz =
+        fontgen::writeFont(fontgen::verticalFont(fontgen::sampleFont()), "sfz");
+    ASSERT_TRUE(m_font.createFromMemory(sfz.data(), sfz.size(), 0));
+    m_manager.initialize(2, 256);
+    m_manager.setDatabase(1, &m_font, &m_scene);
+    m_text.drawItem.ulBlendMode = m_manager.pSlots[1].ulBlendMode;
+    m_text.bVertical = true;
+    m_text.fX = 100;
+    m_text.fY = 100;
+    beginUpdate();
+    const float advance = putCharacter('E');
+    m_text.fY = 100 + advance;
+    putCharacter('A');
+    drawPhase();
+    EXPECT_FLOAT_EQ(advance, 12.0f);
+    // 'E' (advance 10, the column's width): [101, 109) x [100, 110), its clear half on the left.
+    EXPECT_TRUE(area(101, 100, 105, 110, kBackground)) << "E's left half";
+    EXPECT_TRUE(area(105, 100, 109, 110, 0xFFFFFFFFu)) << "E's right half";
+    // 'A' (advance 8, a texel right of the column's edge): [102, 108) x [112, 122).
+    EXPECT_TRUE(area(102, 112, 108, 122, 0xFFFFFFFFu)) << "A";
+    EXPECT_TRUE(area(100, 110, 102, 122, kBackground)) << "left of A";
+    EXPECT_TRUE(area(108, 110, 112, 122, kBackground)) << "right of A";
+}
+
 TEST_F(BitmapTextGlTest, KerningMovesTheSecondCharacter)
 {
     m_text.aColor[0] = m_text.aColor[1] = m_text.aColor[2] = m_text.aColor[3] = kGreen;

@@ -125,12 +125,14 @@ TEST_F(ContinueDialogTest, TheCreditWaitAloneCountsCoinsAndKeepsItsLayout)
     dialog.initialize(false);
     dialog.startDialog(cVeloContinueDialog::TYPE_CONTINUE);
     dialog.setCoinLeft(3);
-    const uint32_t* counter = static_cast<const uint32_t*>(dialog.effect->getMomParam(1));
-    ASSERT_NE(counter, nullptr);
-    EXPECT_EQ(counter[18], 0u) << "type 0 shows no coins";
+    // The coins show on the coin page only: the question's list holds no counter.
+    EXPECT_EQ(dialog.effect->getMomParam(1), nullptr) << "type 0 shows no coins";
 
     dialog.startDialog(cVeloContinueDialog::TYPE_CREDIT);
     EXPECT_EQ(dialog.effect->currentMomlistId(), 5u);
+    const uint32_t* counter = static_cast<const uint32_t*>(dialog.effect->getMomParam(1));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter[18], 0u) << "nothing written before the coin page";
     dialog.setCoinLeft(3);
     // The momlist swap may remake the module: its parameters are read again.
     counter = static_cast<const uint32_t*>(dialog.effect->getMomParam(1));

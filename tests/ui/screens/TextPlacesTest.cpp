@@ -35,6 +35,7 @@
 #include "ui/modules/vlmOlfArrayText.h"
 #include "ui/modules/vlmOlfArrayTextEx.h"
 #include "ui/modules/vlmOlfDraw.h"
+#include "ui/race/cVelo2DRightBlock.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/rscDialogMessages.h"
@@ -275,6 +276,8 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // The time attack's continue and its retry or new course choice over the time limit
         // and the guide; the card insert prompt over the same.
         {"time attack continue", {"Common_basic_m", "T080_continue_m"}},
+        // The other modes' continue (the story's, the battles' inquiry) over the same.
+        {"continue", {"Common_basic_m", "Mode_continue_m"}},
         {"card insert", {"Common_basic_m", "S000_Dcard_m"}},
         // The car selection's car step: the car's name and drive, the story character's car,
         // the guide.
@@ -361,6 +364,100 @@ TEST_F(TextPlaces, TheGuidesPoolTextsStandInTheirLines)
         disposeOpInst(panel);
     }
     EXPECT_EQ(measured, 2 * 8 * 2);
+}
+
+// The race HUD's right block writes the drivers' names and, in turn, each driver's car name,
+// team name and shop line (a prefecture or region and a shop's nickname): the longest of them
+// the game writes stay inside the window on every trunk of the block (story, versus and online,
+// time attack), in either language.
+TEST_F(TextPlaces, TheRightBlocksDriverTextsStayInsideTheWindow)
+{
+    const struct
+    {
+        const char* what;
+        long code;
+        const char* text; // Shift-JIS
+    } texts[] = {
+        // Six full-width characters, the most the name entry takes.
+        {"rival name", 11, "\x82\x60\x82\x61\x82\x62\x82\x63\x82\x64\x82\x65"},
+        {"driver name", 12, "\x82\x60\x82\x61\x82\x62\x82\x63\x82\x64\x82\x65"},
+        // "コルヴァン COR17": the full set's longest car names, a maker of five full-width
+        // characters and a code of five.
+        {"rival's car", 20, "\x83\x52\x83\x8B\x83\x94\x83\x40\x83\x93 COR17"},
+        // "神奈川県 ゲームセンター横浜店": a region and a shop nickname of ten full-width
+        // characters.
+        {"driver's shop line", 21,
+         "\x90\x5F\x93\xDE\x90\xEC\x8C\xA7 \x83\x51\x81\x5B\x83\x80\x83\x5A\x83\x93"
+         "\x83\x5E\x81\x5B\x89\xA1\x95\x6C\x93\x58"},
+    };
+    int measured = 0;
+    for (const bool japanese : {true, false}) {
+        const Language language(japanese);
+        for (const uint32_t trunk : {2u, 3u, 4u}) {
+            SCOPED_TRACE(std::string(japanese ? "JP" : "EN") + " trunk " + std::to_string(trunk));
+            cVeloEffect effect(VELO_GAMEPATH("RAC000_info_LR_block_m"));
+            effect.initialize(long(trunk));
+            effect.active = effect.visible = 1;
+            GameLayoutScope::frame();
+            for (const auto& t : texts)
+                if (effect.getMom(t.code))
+                    effect.setOlfText(t.code, t.text, true);
+            GameLayoutScope::frames(3);
+            for (const auto& t : texts) {
+                for (const Shown& shown : shownOf(effect.getMom(t.code))) {
+                    long h = 0, above = 0, before = 0;
+                    const long w = measuredWidth(shown.font, shown.text, shown.encoding, &h,
+                                                 &above, &before);
+                    ASSERT_GT(w, 0) << t.what;
+                    ++measured;
+                    const float x = shown.font->mtxTransform.m[0][3];
+                    const float y = shown.font->mtxTransform.m[1][3];
+                    EXPECT_TRUE(x + float(before) >= -kHALF_WIDTH && x + float(w) <= kHALF_WIDTH &&
+                                y - float(h) >= -kHALF_HEIGHT && y - float(above) <= kHALF_HEIGHT)
+                        << t.what << " runs from x " << x << " to " << x + float(w);
+                }
+            }
+            effect.destroy();
+        }
+    }
+    // Names on the story's and versus' trunks, the rest on all three.
+    EXPECT_EQ(measured, 2 * (4 + 4 + 3));
+}
+
+// A driver's text longer than the row left from its place (a shop's nickname fills its 64
+// characters) is cut before the window's right edge, between characters; one that fits shows
+// whole.
+TEST_F(TextPlaces, TheRightBlockCutsATextThatWouldRunPastTheWindow)
+{
+    const Language language(true);
+    std::string longest;
+    for (int i = 0; i < 40; ++i)
+        longest += "\x82\x6F"; // full-width P
+    const std::string car = "\x83\x52\x83\x8B\x83\x94\x83\x40\x83\x93 COR17";
+    cVelo2DRightBlock block(VELO_GAMEPATH(cVelo2DRightBlock::kSTEM));
+    block.initialize(4);
+    ASSERT_TRUE(block.loaded);
+    block.setDriverText(1, longest.c_str());
+    block.setRivalText(1, car.c_str());
+    for (int i = 0; i < 3; ++i) {
+        GameLayoutScope::frame();
+        block.tick(0.0f);
+    }
+    const std::vector<Shown> driver = shownOf(block.getMom(21));
+    const std::vector<Shown> rival = shownOf(block.getMom(20));
+    ASSERT_EQ(driver.size(), 1u);
+    ASSERT_EQ(rival.size(), 1u);
+    const std::string cut = driver[0].text;
+    EXPECT_FALSE(cut.empty());
+    EXPECT_LT(cut.size(), longest.size()) << "cut";
+    EXPECT_EQ(cut.size() % 2, 0u) << "between two-byte characters";
+    EXPECT_EQ(longest.compare(0, cut.size(), cut), 0) << "the text's beginning";
+    const long w = measuredWidth(driver[0].font, driver[0].text, driver[0].encoding);
+    const float x = driver[0].font->mtxTransform.m[0][3];
+    EXPECT_LE(x + float(w), kHALF_WIDTH) << "inside the window";
+    EXPECT_GT(x + float(w), kHALF_WIDTH - 40.0f) << "as much as fits";
+    EXPECT_EQ(std::string(rival[0].text), car) << "a text that fits shows whole";
+    block.destroy();
 }
 
 // The result's figures each stand under a caption of the layout's own, in either language: the

@@ -37,6 +37,7 @@
 #include "text/sOlfFontManager.h"
 #include "tools/fontgen/FontGen.h"
 #include "tools/olfgen/OlfGen.h"
+#include "tools/scenegen/DemoSceneGen.h"
 #include "tools/scenegen/SceneGenCharacter.h"
 #include "tools/xafgen/XafWriter.h"
 
@@ -806,6 +807,42 @@ TEST_F(TalkRaceGl, AGeneratedTwoBoxTalkPlaysFromLoadingToItsFadeOut)
     EXPECT_FALSE(gltest::colourNear(inside[3].second, kVERSUS_ROW, 60)) << "faded out";
     cDemoDatabase::pTexVsRival = nullptr;
     versus->destroy();
+
+    // The generated strips: once slid in, row 0 spells its title upright on its bar, every dot
+    // of its first letter where scenegen put it and no other.
+    const std::vector<scenegen::RendererFile> strips = scenegen::versusFiles({"R"});
+    ASSERT_EQ(strips.size(), 2u);
+    ASSERT_TRUE(scenegen::writeFile("vsrival.efo", strips[0].bytes));
+    _sSerial::_sSceneDatabase* titled = cFileUtil::createSceneDatabaseFromFile("vsrival.efo");
+    ASSERT_NE(titled, nullptr);
+    cDemoDatabase::pTexVsRival = titled->getTexture(0);
+    cDemoVsRival named(0, float(gltest::kWindowHeight));
+    onUpdate = [&named] { named.update(); };
+    onDraw = [&named] { named.draw(); };
+    for (int f = 1; f <= 60; ++f) {
+        manager->execute();
+        step();
+    }
+    const uint32_t dot = scenegen::versusDotOf("R");
+    const float letterTop = float(gltest::kWindowHeight) - 72.0f + float(scenegen::kVersusBarTop) +
+                      float(scenegen::kVersusBarBottom - scenegen::kVersusBarTop - 7 * dot) / 2.0f;
+    const float letterLeft = cDemoVsRival::xEnd + float(scenegen::kVersusBarLeft + dot);
+    const uint8_t* letter = scenegen::versusLetterRows('R');
+    ASSERT_NE(letter, nullptr);
+    int wrong = 0;
+    for (uint32_t row = 0; row < 7; ++row)
+        for (uint32_t column = 0; column < 5; ++column) {
+            const int x = int(letterLeft + float(column * dot) + float(dot) / 2.0f);
+            const int y = int(letterTop + float(row * dot) + float(dot) / 2.0f);
+            const bool ink = gltest::colourNear(gltest::readPixelTopLeft(x, y),
+                                                scenegen::kVersusLetter, 40);
+            wrong += ink != ((letter[row] >> (4 - column) & 1u) != 0);
+        }
+    EXPECT_EQ(wrong, 0) << "R upright on row 0's bar";
+    onUpdate = [] {};
+    onDraw = [] {};
+    cDemoDatabase::pTexVsRival = nullptr;
+    titled->destroy();
 
     // A Japanese cabinet: the same first box shows no caption.
     startOutlineFonts();
