@@ -171,12 +171,12 @@ def read_texts(path):
     return texts
 
 
-def text_faults(width, height, rows, bpp, colours, texts):
+def text_faults(width, height, rows, bpp, colours, texts, whole=True):
     """What is wrong with the texts of one frame: a box off the window, a box without ink, two
-    boxes on top of each other."""
+    boxes on top of each other; only the ink unless `whole`."""
     faults = []
     for left, top, right, bottom, text in texts:
-        if (left < -OFF_WINDOW or top < -OFF_WINDOW or right > width + OFF_WINDOW
+        if whole and (left < -OFF_WINDOW or top < -OFF_WINDOW or right > width + OFF_WINDOW
                 or bottom > height + OFF_WINDOW):
             faults.append(f"\"{text}\" [{left}, {top} .. {right}, {bottom}] runs off the window")
         x0, y0 = max(0, left), max(0, top)
@@ -198,7 +198,7 @@ def text_faults(width, height, rows, bpp, colours, texts):
         if ink < INK_MIN or ink < INK_SHARE * len(pixels):
             faults.append(f"\"{text}\" [{left}, {top} .. {right}, {bottom}] is not drawn there "
                           f"({ink} of {len(pixels)} pixels stand out)")
-    for i, a in enumerate(texts):
+    for i, a in enumerate(texts if whole else []):
         for b in texts[i + 1:]:
             if a[4] == b[4]:
                 continue
@@ -210,26 +210,8 @@ def text_faults(width, height, rows, bpp, colours, texts):
     return faults
 
 
-def check_texts(path, least, expected=()):
-    try:
-        width, height, rows, bpp, colours = decode(path)
-        texts = read_texts(path)
-    except (OSError, ValueError, zlib.error) as e:
-        print(f"check_shot: {path}: {e}", file=sys.stderr)
-        return 1
-    faults = text_faults(width, height, rows, bpp, colours, texts)
-    if len(texts) < least:
-        faults.append(f"{len(texts)} texts drawn, at least {least} expected")
-    shown = {t[4].strip() for t in texts}
-    faults += [f"\"{text}\" is not among the texts drawn" for text in expected
-               if text.strip() not in shown]
-    print(f"{path}: {width}x{height}, {len(texts)} texts, {len(faults)} faults")
-    for fault in faults:
-        print(f"check_shot: {path}: {fault}", file=sys.stderr)
-    return 1 if faults else 0
-
-
-def check_shown(path, expected):
+def check_texts(path, least, expected=(), alone=False):
+    """--texts, or with `alone` --shown: the expected texts only, each with its ink."""
     try:
         width, height, rows, bpp, colours = decode(path)
         texts = read_texts(path)
@@ -237,14 +219,15 @@ def check_shown(path, expected):
         print(f"check_shot: {path}: {e}", file=sys.stderr)
         return 1
     wanted = {text.strip() for text in expected}
-    found = [t for t in texts if t[4].strip() in wanted]
-    faults = [f for f in text_faults(width, height, rows, bpp, colours, found)
-              if "is not drawn there" in f]
-    shown = {t[4].strip() for t in found}
+    if alone:
+        texts = [t for t in texts if t[4].strip() in wanted]
+    faults = text_faults(width, height, rows, bpp, colours, texts, not alone)
+    if len(texts) < least:
+        faults.append(f"{len(texts)} texts drawn, at least {least} expected")
+    shown = {t[4].strip() for t in texts}
     faults += [f"\"{text}\" is not among the texts drawn" for text in expected
                if text.strip() not in shown]
-    print(f"{path}: {width}x{height}, {len(found)} of the {len(expected)} texts looked for, "
-          f"{len(faults)} faults")
+    print(f"{path}: {width}x{height}, {len(texts)} texts, {len(faults)} faults")
     for fault in faults:
         print(f"check_shot: {path}: {fault}", file=sys.stderr)
     return 1 if faults else 0
@@ -257,7 +240,7 @@ def main():
         return check_texts(sys.argv[2], int(sys.argv[3]) if len(sys.argv) >= 4 else 1,
                            sys.argv[4:])
     if len(sys.argv) >= 4 and sys.argv[1] == "--shown":
-        return check_shown(sys.argv[2], sys.argv[3:])
+        return check_texts(sys.argv[2], 0, sys.argv[3:], alone=True)
     if len(sys.argv) not in (2, 3, 4) or sys.argv[1] in ("--world", "--texts", "--shown"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
