@@ -6,7 +6,8 @@ its channels is at least BRIGHT: text then tells from a dark background drawn be
 
     python3 scripts/check_shot.py FILE.png [MIN_LIT [BRIGHT]]
     python3 scripts/check_shot.py --world FILE.png
-    python3 scripts/check_shot.py --texts FILE.png [LEAST]
+    python3 scripts/check_shot.py --texts FILE.png [LEAST [TEXT ...]]
+    python3 scripts/check_shot.py --shown FILE.png TEXT ...
 
 With --world the file is a race screenshot of the game's window (the HUD's modules along the top
 and in the left column) and must show the 3D world, not only the HUD: of the world area (right of
@@ -19,7 +20,10 @@ With --texts the game's list of the texts the shot's frame drew (FILE.png.texts,
 every shot of a play script: each text's box in the window's pixels) is checked against the
 picture: at least LEAST texts (1 by default), each inside the window, each box holding the
 text's ink (pixels that stand out from the box's commonest colour), no two boxes of different
-texts on top of each other. An empty, piled or cut-off screen fails.
+texts on top of each other. An empty, piled or cut-off screen fails. Each TEXT given must be
+one of the texts shown, whole (blanks at its ends aside): a screen that leaves out a name fails.
+With --shown only the TEXTs are looked for, each among the texts shown with its ink in its box,
+whatever else the screen draws: for a screen whose other texts are known to stand wrong.
 
 Reads 8-bit grey, RGB, grey with alpha and RGBA images without interlace, every filter type; the
 alpha channel is ignored. Prints the size and the count of lit pixels.
@@ -167,12 +171,12 @@ def read_texts(path):
     return texts
 
 
-def text_faults(width, height, rows, bpp, colours, texts):
+def text_faults(width, height, rows, bpp, colours, texts, whole=True):
     """What is wrong with the texts of one frame: a box off the window, a box without ink, two
-    boxes on top of each other."""
+    boxes on top of each other; only the ink unless `whole`."""
     faults = []
     for left, top, right, bottom, text in texts:
-        if (left < -OFF_WINDOW or top < -OFF_WINDOW or right > width + OFF_WINDOW
+        if whole and (left < -OFF_WINDOW or top < -OFF_WINDOW or right > width + OFF_WINDOW
                 or bottom > height + OFF_WINDOW):
             faults.append(f"\"{text}\" [{left}, {top} .. {right}, {bottom}] runs off the window")
         x0, y0 = max(0, left), max(0, top)
@@ -194,7 +198,7 @@ def text_faults(width, height, rows, bpp, colours, texts):
         if ink < INK_MIN or ink < INK_SHARE * len(pixels):
             faults.append(f"\"{text}\" [{left}, {top} .. {right}, {bottom}] is not drawn there "
                           f"({ink} of {len(pixels)} pixels stand out)")
-    for i, a in enumerate(texts):
+    for i, a in enumerate(texts if whole else []):
         for b in texts[i + 1:]:
             if a[4] == b[4]:
                 continue
@@ -206,16 +210,23 @@ def text_faults(width, height, rows, bpp, colours, texts):
     return faults
 
 
-def check_texts(path, least):
+def check_texts(path, least, expected=(), alone=False):
+    """--texts, or with `alone` --shown: the expected texts only, each with its ink."""
     try:
         width, height, rows, bpp, colours = decode(path)
         texts = read_texts(path)
     except (OSError, ValueError, zlib.error) as e:
         print(f"check_shot: {path}: {e}", file=sys.stderr)
         return 1
-    faults = text_faults(width, height, rows, bpp, colours, texts)
+    wanted = {text.strip() for text in expected}
+    if alone:
+        texts = [t for t in texts if t[4].strip() in wanted]
+    faults = text_faults(width, height, rows, bpp, colours, texts, not alone)
     if len(texts) < least:
         faults.append(f"{len(texts)} texts drawn, at least {least} expected")
+    shown = {t[4].strip() for t in texts}
+    faults += [f"\"{text}\" is not among the texts drawn" for text in expected
+               if text.strip() not in shown]
     print(f"{path}: {width}x{height}, {len(texts)} texts, {len(faults)} faults")
     for fault in faults:
         print(f"check_shot: {path}: {fault}", file=sys.stderr)
@@ -225,9 +236,12 @@ def check_texts(path, least):
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--world":
         return check_world(sys.argv[2])
-    if len(sys.argv) in (3, 4) and sys.argv[1] == "--texts":
-        return check_texts(sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 1)
-    if len(sys.argv) not in (2, 3, 4) or sys.argv[1] in ("--world", "--texts"):
+    if len(sys.argv) >= 3 and sys.argv[1] == "--texts":
+        return check_texts(sys.argv[2], int(sys.argv[3]) if len(sys.argv) >= 4 else 1,
+                           sys.argv[4:])
+    if len(sys.argv) >= 4 and sys.argv[1] == "--shown":
+        return check_texts(sys.argv[2], 0, sys.argv[3:], alone=True)
+    if len(sys.argv) not in (2, 3, 4) or sys.argv[1] in ("--world", "--texts", "--shown"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     path = sys.argv[1]

@@ -163,7 +163,8 @@ class CheckShotTest(unittest.TestCase):
             inked = (4 <= x < 24 and 4 <= y < 12) or (40 <= x < 70 and 30 <= y < 40)
             return (255, 255, 255) if inked and x % 2 == 0 else (160, 60, 230)
         shown = ["4 4 24 12 255 TITLE", "40 30 70 40 255 OK"]
-        # (name, lines of FILE.png.texts, least texts, what fails: "" passes)
+        # (name, lines of FILE.png.texts, least texts or the arguments after the file (the least
+        # and the texts looked for), what fails: "" passes)
         cases = [
             ("two texts where they are drawn", shown, None, ""),
             ("a blank and a faint text are not looked for",
@@ -176,16 +177,40 @@ class CheckShotTest(unittest.TestCase):
              "\"TITLE\" and \"PILED\" lie on top of each other"),
             ("fewer texts than the screen shows", shown[:1], "2",
              "1 texts drawn, at least 2 expected"),
+            ("the names looked for are shown", shown, ["2", "TITLE", "OK"], ""),
+            ("a name looked for is only a part of a text", shown, ["1", "TITL"],
+             "\"TITL\" is not among the texts drawn"),
+            ("a name looked for is faint", shown + ["10 40 30 50 40 FADING"], ["1", "FADING"],
+             "\"FADING\" is not among the texts drawn"),
         ]
         for name, lines, least, fails in cases:
             with self.subTest(name):
                 path = os.path.join(self.folder, "shot.png")
                 with open(path + ".texts", "w", encoding="utf-8") as f:
                     f.write("# left top right bottom alpha text\n" + "".join(l + "\n" for l in lines))
-                extra = [least] if least else []
+                extra = least if isinstance(least, list) else [least] if least else []
                 with open(path, "wb") as f:
                     f.write(png(80, 60, screen))
                 result = subprocess.run([sys.executable, SCRIPT, "--texts", path, *extra],
+                                        capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1 if fails else 0, result.stdout + result.stderr)
+                found = "".join(line.split(": ", 2)[2] for line in result.stderr.splitlines())
+                self.assertEqual(found, fails)
+        # --shown looks for the names alone: a text off the window beside them is not its
+        # business, a name without ink or not drawn is.
+        shown_cases = [
+            ("the names are drawn beside a text off the window", ["40 30 97 40 255 WIDE"] + shown,
+             ["TITLE", "OK"], ""),
+            ("a name whose box holds no ink", shown + ["30 14 60 24 255 LOST"], ["TITLE", "LOST"],
+             "\"LOST\" [30, 14 .. 60, 24] is not drawn there (0 of 300 pixels stand out)"),
+            ("a name not drawn", shown, ["TITLE", "GONE"], "\"GONE\" is not among the texts drawn"),
+        ]
+        for name, lines, names, fails in shown_cases:
+            with self.subTest(name):
+                path = os.path.join(self.folder, "shot.png")
+                with open(path + ".texts", "w", encoding="utf-8") as f:
+                    f.write("# left top right bottom alpha text\n" + "".join(l + "\n" for l in lines))
+                result = subprocess.run([sys.executable, SCRIPT, "--shown", path, *names],
                                         capture_output=True, text=True)
                 self.assertEqual(result.returncode, 1 if fails else 0, result.stdout + result.stderr)
                 found = "".join(line.split(": ", 2)[2] for line in result.stderr.splitlines())

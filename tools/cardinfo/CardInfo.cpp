@@ -10,6 +10,7 @@
 #include "core/nuvoset/HostFile.h"
 #include "platform/cardunit/CardFileRecord.h"
 #include "player/cCardIF.h"
+#include "player/cDriverClass.h"
 #include "player/cPlayerData.h"
 #include "player/cPlayerDataManager.h"
 #include "text/CodeUtils.h"
@@ -234,6 +235,10 @@ WriteResult writeNewCard(const char* path, const NewCard& card, std::string* err
         *error = "avatar points run from 0 to 9";
         return BAD_CARD;
     }
+    if (card.driverClass > cDriverClass::kTOP_CLASS) {
+        *error = format("the driver class must be 0 to %d", int(cDriverClass::kTOP_CLASS));
+        return BAD_CARD;
+    }
     if (card.carId == kNO_CAR) {
         *error = "car id 0xffff names no car";
         return BAD_CARD;
@@ -252,6 +257,7 @@ WriteResult writeNewCard(const char* path, const NewCard& card, std::string* err
     record.garage.carCount = 1;
     record.garage.currentCar = 0;
     record.progressA = card.avatarPoints;
+    record.driverClass.classNo = card.driverClass;
     record.storyRounds = card.storyRounds;
     record.rivalBattle.conquered = card.conquered;
     cPlayerDataManager manager(&record);

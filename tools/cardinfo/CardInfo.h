@@ -24,6 +24,7 @@ struct NewCard
     uint16_t carId = 0x0000;     // maker in the high byte; 0x0000 is the first car of every set
     uint32_t cardId = 0;         // 0: one is drawn (31 bits, never 0)
     uint16_t avatarPoints = 0;   // 0 to 9: the online result's gauge towards the next part
+    uint8_t driverClass = 0;     // 0 to the top class (16), with no class points
     // Per course slot the rivals' 4-bit results (position p in bits 4p to 4p+3), the conquered
     // courses' mask and the completed story rounds (at most 99).
     uint32_t rivalWords[kRIVAL_WORDS] = {};

@@ -18,11 +18,15 @@
 # card must then hold story count 1, no rival results (the story starts over) and rival level 1
 # in its options. TEST ends the run back in the attract loop.
 #
+# Each shot of both visits must show the texts its frame drew, both drivers' names on each race's
+# start layout (scripts/check_shot.py --texts; the screens of pictures alone by their lit pixels).
+#
 #     story_case.sh TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN
 #                   CARDINFO
 #
 # With STORY_VISITS=1 in the environment the run ends after the first visit (its TEST on the
-# title), and only the first visit's checks are made.
+# title), and only the first visit's checks are made. With STORY_KEEP set the run's folder (its
+# shots, logs and cards) is left in place and named at the end.
 set -u
 visits=${STORY_VISITS:-2}
 [ "$visits" = 1 ] || [ "$visits" = 2 ] || { echo "story_case: STORY_VISITS is 1 or 2" >&2; exit 2; }
@@ -39,7 +43,11 @@ work=$(mktemp -d)
 kesh_pid=""
 stop() {
   [ -n "$kesh_pid" ] && { kill "$kesh_pid" 2> /dev/null; wait "$kesh_pid" 2> /dev/null; }
-  rm -rf "$work"
+  if [ -n "${STORY_KEEP:-}" ]; then
+    echo "story_case: the run's folder is kept: $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap stop EXIT
 cd "$work" || exit 1
@@ -162,6 +170,60 @@ shots="09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_attract"
 for shot in $shots; do
   [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
 done
+
+# What each shot shows (scripts/check_shot.py): the texts its frame drew, each inside the window
+# with its ink where the frame drew it and none on another; on the race's start layout both
+# drivers' names, the player's as the card holds it (the letter typed at the name entry) and the
+# rival's as the rival table gives it. The talks and the goal draw no text of the outline font
+# (the talk's words are its balloon's and strip's pictures; at the goal the finish's layout shows
+# its marker alone): their shots must show that many bright pixels instead, a balloon's or a
+# marker's.
+player=$(python3 -c 'import glob, sys
+cards = glob.glob(sys.argv[1] + "/cards/unit*.crd")
+name = open(cards[0], "rb").read()[20 + 160:20 + 173].split(b"\0")[0] if len(cards) == 1 else b""
+print(name.decode("shift_jis", "replace"))' "$work")
+# A rival's name in the rival table, in UTF-8 as the shots' texts are written.
+rival_name() {
+  sed -n "/^\[ $1 \]/,/^\[/s/^Name = //p" data/GAME/RIVAL_DATA.ini | tr -d '\r' \
+    | iconv -f SHIFT_JIS -t UTF-8
+}
+rival=$(rival_name RIVAL_00)
+texts() {
+  shot=$1
+  shift
+  python3 "$top/scripts/check_shot.py" --texts "play/$shot.png" "$@" || failed=1
+}
+picture() {
+  python3 "$top/scripts/check_shot.py" "play/$1.png" "$2" 128 || failed=1
+}
+[ -n "$player" ] && [ -n "$rival" ] \
+  || { echo "story_case: no player's name on the card or no rival's in the table" >&2; failed=1; }
+for shot in 01_title 02_card_entry 03_new_card 04_avatar 05_name 07_car_select 08_mode_select \
+            09_rival_select 13_result 16_card_out 17_attract; do
+  texts "$shot" 1
+done
+# The card's explanation stays up through the avatar, name and home steps (its leaf's closing
+# list holds its texts too) and lies on the home list's last rows: the home step is looked for by
+# its list alone, the cabinet's own area (the cursor's first row) and the list's scroll marks.
+python3 "$top/scripts/check_shot.py" --shown play/06_home_area.png Tokyo "more above" \
+  "more below" || failed=1
+texts 11_race 2 "$player" "$rival"
+picture 10_talk_before 5000
+picture 12_goal 100
+picture 14_talk_after 5000
+# The second visit: the late card's name; each race's start layout with its rival's name. The
+# area's conquest and the ending draw their pictures alone (the conquest its layout's marker, the
+# ending its replay's cells).
+if [ "$visits" = 2 ]; then
+  for shot in 01_card_entry 02_card_data 03_garage 04_mode_select 05_rival_select 06_rival \
+              09_result 13_final_result 15_card_out 16_attract; do
+    texts "final/$shot" 1
+  done
+  texts final/08_race 2 LATE "$(rival_name RIVAL_06)"
+  texts final/12_final_race 2 LATE "$(rival_name BORUN_LAST)"
+  picture final/10_area_conquered 100
+  picture final/14_ending 2000
+fi
 [ "$visits" = 2 ] && "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
 
 # The card: the one the unit drew out of its stock, as the daemon wrote it.

@@ -158,6 +158,19 @@ TEST(CardInfo, TheNewCardIsANewPlayersCardAsTheGameReadsIt)
     EXPECT_EQ(record.progressA, 9u);
     ASSERT_TRUE(card_info::describeFile(path.c_str(), &text, &error)) << error;
     EXPECT_EQ(value(text, "avatar points"), "9");
+
+    // A card of a driver class the new player has not earned (the first of the aura classes):
+    // the game reads it as that class with no class points.
+    EXPECT_EQ(record.driverClass.classNo, 0);
+    spec.driverClass = 10;
+    ASSERT_EQ(card_info::writeNewCard(path.c_str(), spec, &error), card_info::WRITTEN) << error;
+    const std::vector<uint8_t> classed = readAll(path);
+    std::memcpy(manager.image, classed.data() + offset, sCardFileHeader::kIMAGE_SIZE);
+    EXPECT_EQ(manager.checkCRC(), 0u);
+    ASSERT_TRUE(manager.applyCardData(&record));
+    EXPECT_EQ(record.driverClass.classNo, 10);
+    ASSERT_TRUE(card_info::describeFile(path.c_str(), &text, &error)) << error;
+    EXPECT_EQ(value(text, "class"), "10, class points 0");
 }
 
 // A card late in the story: its progress lands in the image's slots and reads back as given; a
@@ -223,13 +236,15 @@ TEST(CardInfo, ANewCardDrawsAnIdAndRefusesBadNamesAndCars)
         std::string playerName;
         uint16_t car;
         uint16_t avatarPoints;
+        uint8_t driverClass;
     } cases[] = {
-        {"empty name", "", 0, 0},
-        {"name of 14 bytes", "ABCDEFGHIJKLMN", 0, 0},
-        {"name with a control byte", "A\tB", 0, 0},
-        {"name with a high byte", "A\xe9", 0, 0},
-        {"the empty car id", "PLAYER", 0xFFFF, 0},
-        {"avatar points past the gauge", "PLAYER", 0, 10},
+        {"empty name", "", 0, 0, 0},
+        {"name of 14 bytes", "ABCDEFGHIJKLMN", 0, 0, 0},
+        {"name with a control byte", "A\tB", 0, 0, 0},
+        {"name with a high byte", "A\xe9", 0, 0, 0},
+        {"the empty car id", "PLAYER", 0xFFFF, 0, 0},
+        {"avatar points past the gauge", "PLAYER", 0, 10, 0},
+        {"a class past the top class", "PLAYER", 0, 0, 17},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +252,7 @@ TEST(CardInfo, ANewCardDrawsAnIdAndRefusesBadNamesAndCars)
         bad.name = c.playerName;
         bad.carId = c.car;
         bad.avatarPoints = c.avatarPoints;
+        bad.driverClass = c.driverClass;
         error.clear();
         EXPECT_EQ(card_info::writeNewCard(folder.file("bad.crd").c_str(), bad, &error),
                   card_info::BAD_CARD);

@@ -1,10 +1,10 @@
 // cardinfo: what a card file of the card unit's folder holds, or a new player's card file.
 //
 //     cardinfo FILE                         the card's record, one "key: value" line a field
-//     cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N] [--rivals WORD,...]
-//              [--conquered MASK] [--story ROUNDS]
+//     cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N] [--class N]
+//              [--rivals WORD,...] [--conquered MASK] [--story ROUNDS]
 //
-// --rivals gives the rival results of course slots 0, 1 and on (at most 12 words, each eight
+// --class gives the driver class (0 to 16, no class points in it), --rivals gives the rival results of course slots 0, 1 and on (at most 12 words, each eight
 // 4-bit results, position 0 lowest), --conquered the conquered courses' bits, --story the
 // completed story rounds; numbers in C notation (0x for hexadecimal).
 //
@@ -23,7 +23,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: cardinfo FILE\n"
-                         "       cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N]\n"
+                         "       cardinfo --new FILE [--name NAME] [--car ID] [--avatar-points N] [--class N]\n"
                          "                [--rivals WORD,...] [--conquered MASK] [--story ROUNDS]\n");
     return 1;
 }
@@ -91,6 +91,13 @@ int main(int argc, char** argv)
                 return 1;
             }
             card.avatarPoints = uint16_t(word[0] - '0');
+        } else if (std::strcmp(argv[i], "--class") == 0 && i + 1 < argc) {
+            unsigned long driverClass = 0;
+            if (!number(argv[++i], 16, &driverClass)) {
+                std::fprintf(stderr, "cardinfo: --class takes a driver class, 0 to 16\n");
+                return 1;
+            }
+            card.driverClass = uint8_t(driverClass);
         } else if (std::strcmp(argv[i], "--rivals") == 0 && i + 1 < argc) {
             if (!rivalWords(argv[++i], card.rivalWords)) {
                 std::fprintf(stderr,

@@ -30,6 +30,7 @@ struct Cabinet
     // ONLINE_ROAD_OPERATOR); none when empty.
     std::string operatorScript;
     std::string seat;       // its SEAT_NUMBER
+    std::string extraIni;   // appended to its settings (online_road.sh's EXTRA_INI); none if empty
     std::string output;     // the game side's output, after the run
     bool ended = false;     // its "online_road status N" line came
 };
@@ -128,6 +129,8 @@ inline std::string run(const online_road::Programs& p, Options& o)
                                              std::to_string(online_road::ownMailboxKey()),
                                              "10.77.0." + std::to_string(host),
                                              c.playScript};
+            if (!c.extraIni.empty())
+                argv.push_back(c.extraIni);
             return shop.start(name, host, argv);
         };
         shop_ns::Member* a = cabinet("a", 2, o.a);

@@ -1,15 +1,18 @@
 // An online battle between two cabinets of one shop (tests/app/main/OnlinePair.h), played by
 // scripts/play/online-a.play and online-b.play at real pace on the small data set, each with a
-// new player's card (cardinfo --new; cabinet B's at 9 avatar points) in its own keshdaemon. The
-// match server pairs them; the chooser takes KIRIMI forward, dry, at night while cabinet A holds
-// the brake (the boost stays on); both race from the server's start time to the goal, settle the
-// same battle, and decline the continue. Each card then holds its player's online record, class
-// points, points and avatar points, and B's a part in its closet.
+// new player's card (cardinfo --new, each in a name of its own; cabinet B's at 9 avatar points)
+// in its own keshdaemon. The match server pairs them; the chooser takes KIRIMI forward, dry, at
+// night while cabinet A holds the brake (the boost stays on); both race from the server's start
+// time to the goal, settle the same battle, and decline the continue. Each card then holds its
+// player's online record, class points, points and avatar points, and B's a part in its closet;
+// each shot shows the texts its frame drew, both players' names where both drivers stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -54,11 +57,18 @@ std::string cardinfo(const std::string& args, int* status)
     return play_support::cardinfo(RC_CARDINFO_PROGRAM, args, status);
 }
 
-// One cabinet's folder: the shared data set, its card folder with a new player's card, its
-// script with the shots redirected.
+// The players' names on their cards, cabinet A's and B's: each screen that shows both tells them
+// apart.
+constexpr const char* kPLAYER_A = "KESTREL";
+constexpr const char* kPLAYER_B = "MERLIN";
+// The car of a new player's card on the small data set: its first car (tools/gamedbgen).
+constexpr const char* kFIRST_CAR = "アーケル D15";
+
+// One cabinet's folder: the shared data set, its card folder with a new player's card in
+// `player`'s name, its script with the shots redirected.
 bool prepare(const std::string& top, const std::string& data, const std::string& name,
-             int avatarPoints, online_pair::Cabinet* c, std::vector<std::string>* shots,
-             std::string* why)
+             const std::string& player, int avatarPoints, online_pair::Cabinet* c,
+             std::vector<std::string>* shots, std::string* why)
 {
     c->folder = top + "/" + name;
     std::filesystem::create_directories(c->folder + "/card");
@@ -70,6 +80,7 @@ bool prepare(const std::string& top, const std::string& data, const std::string&
     }
     int status = -1;
     const std::string made = cardinfo("--new " + online_road::quoted(c->folder + "/card/play.crd")
+                                          + " --name " + online_road::quoted(player)
                                           + " --avatar-points " + std::to_string(avatarPoints),
                                       &status);
     if (status != 0) {
@@ -160,6 +171,40 @@ int expectedOutcome(const Exchange& e)
     return std::fabs(double(e.ownDifference) - double(e.peerDifference)) <= 50.0 ? 0 : 3;
 }
 
+// What each cabinet's shot shows, by its file name after the cabinet's "a_" or "b_": the fewest
+// texts its screen draws, each checked where its frame drew it (scripts/check_shot.py --texts),
+// and whether both players' names and the car are among them. Two screens are laid out anew
+// elsewhere: the race's HUD, whose right block runs off the window's right edge, is checked for
+// its names alone (-1); the driver-class result, which draws no text of the outline font yet, for
+// something drawn only (0).
+struct ShotTexts
+{
+    const char* file;
+    int least;
+    bool names = false, car = false;
+};
+const ShotTexts kSHOT_TEXTS[] = {
+    {"01_card_insert.png", 2},
+    {"02_card_data.png", 1},
+    {"03_garage.png", 1},
+    {"04_mode_select.png", 1},
+    {"05_matching.png", 1},
+    // The opponent's profile: both players' names.
+    {"06_profile.png", 2, true},
+    {"07_course.png", 1},
+    {"08_time_of_day.png", 1},
+    {"09_boost.png", 1},
+    // The start layout: the player's block and the opponent's.
+    {"10_race_start.png", 2, true},
+    // The countdown: the HUD's right block, both drivers' names and cars.
+    {"10_race.png", -1, true, true},
+    {"11_class_result.png", 0},
+    {"12_result.png", 1},
+    {"13_continue.png", 1},
+    {"14_session_end.png", 1},
+    {"15_attract.png", 1},
+};
+
 TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
 {
     play_support::TempFolder work("play_online", "PLAY_ONLINE_KEEP");
@@ -171,8 +216,10 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
     options.folder = work.path;
     std::vector<std::string> shots;
     std::string why;
-    ASSERT_TRUE(prepare(work.path, work.path + "/data", "a", 0, &options.a, &shots, &why)) << why;
-    ASSERT_TRUE(prepare(work.path, work.path + "/data", "b", 9, &options.b, &shots, &why)) << why;
+    ASSERT_TRUE(prepare(work.path, work.path + "/data", "a", kPLAYER_A, 0, &options.a, &shots, &why))
+        << why;
+    ASSERT_TRUE(prepare(work.path, work.path + "/data", "b", kPLAYER_B, 9, &options.b, &shots, &why))
+        << why;
     ASSERT_GE(shots.size(), 20u);
     const std::string cardA = online_road::quoted(options.a.folder + "/card/play.crd");
     const std::string cardB = online_road::quoted(options.b.folder + "/card/play.crd");
@@ -323,7 +370,9 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
               "")
         << b;
 
-    // Every screen was shot at the window's size, something drawn.
+    // Every screen was shot at the window's size, something drawn, and shows the texts its frame
+    // drew: each inside the window where the frame drew it, none on another, and on the screens
+    // of both players their names (and on the race's HUD the car).
     for (const std::string& path : shots) {
         SCOPED_TRACE(path);
         PngImage image;
@@ -335,6 +384,20 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
         for (size_t i = 0; i < image.rgb.size(); ++i)
             lit += image.rgb[i] != 0;
         EXPECT_GT(lit, 0u) << "nothing drawn";
+        const std::string file = path.substr(path.rfind('/') + 1);
+        const bool ofA = file.rfind("a_", 0) == 0;
+        const std::string player = ofA ? kPLAYER_A : kPLAYER_B;
+        const std::string opponent = ofA ? kPLAYER_B : kPLAYER_A;
+        const auto screen =
+            std::find_if(std::begin(kSHOT_TEXTS), std::end(kSHOT_TEXTS),
+                         [&file](const ShotTexts& s) { return file.substr(2) == s.file; });
+        ASSERT_NE(screen, std::end(kSHOT_TEXTS)) << "no texts are expected in this shot";
+        std::vector<std::string> names;
+        if (screen->names)
+            names = {player, opponent};
+        if (screen->car)
+            names.push_back(kFIRST_CAR);
+        play_support::expectShotTexts(path, screen->least, names);
     }
 }
 

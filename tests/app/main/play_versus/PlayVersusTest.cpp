@@ -1,16 +1,20 @@
 // An in-shop versus between a shop's pair of cabinets (tests/app/main/play_online/OnlinePair.h
 // with seats A1 and A2), played by scripts/play/versus-a.play and versus-b.play at real pace on
-// the small data set, each with a new player's card in its own keshdaemon, after each operator's
-// set-up (scripts/play/operator-versus-a.play, -b.play: the seat, the in-shop win limit of one
-// win). A's player finds nobody in the 16 s search and waits in a time attack; B's entry breaks
-// into that race with the found-opponent dialog; both meet in the condition select, start 10 s
-// after the in-shop server's start time, exchange the goal, are paid the race's points and are
-// asked at the continue, where both decline. Each card then holds its player's in-shop record.
+// the small data set, each with a new player's card in its own keshdaemon (each in a name of its
+// own, B's of a class that shows the start's aura), after each operator's set-up
+// (scripts/play/operator-versus-a.play, -b.play: the seat, the in-shop win limit of one win).
+// A's player finds nobody in the 16 s search and waits in a time attack; B's entry breaks into
+// that race with the found-opponent dialog; both meet in the condition select, start 10 s after
+// the in-shop server's start time with the aura cue, exchange the goal, are paid the race's
+// points and are asked at the continue, where both decline. Each card then holds its player's
+// in-shop record; each shot shows the texts its frame drew, both drivers' names where both stand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -62,10 +66,21 @@ double gameSetting(const std::string& key)
     return std::stod(m[2]);
 }
 
-// One cabinet's folder: the shared data set, its card folder with a new player's card, its
-// script with the shots redirected, its operator's set-up.
+// The players' names on their cards, cabinet A's and B's: each screen that shows both tells them
+// apart. B's card is of driver class 10, the lowest class whose drivers show the start's aura:
+// both races of the pair play the aura cue, for B's own car and for A's opponent.
+constexpr const char* kPLAYER_A = "HERON";
+constexpr const char* kPLAYER_B = "OSPREY";
+constexpr int kCLASS_B = 10;
+// The car of a new player's card on the small data set: its first car (tools/gamedbgen).
+constexpr const char* kFIRST_CAR = "アーケル D15";
+
+// One cabinet's folder: the shared data set, its card folder with a new player's card in
+// `player`'s name and of `driverClass`, its script with the shots redirected, its operator's
+// set-up, and settings that log the cues played.
 bool prepare(const std::string& top, const std::string& data, const std::string& name,
-             online_pair::Cabinet* c, std::vector<std::string>* shots, std::string* why)
+             const std::string& player, int driverClass, online_pair::Cabinet* c,
+             std::vector<std::string>* shots, std::string* why)
 {
     c->folder = top + "/" + name;
     std::filesystem::create_directories(c->folder + "/card");
@@ -77,7 +92,9 @@ bool prepare(const std::string& top, const std::string& data, const std::string&
     }
     int status = -1;
     const std::string made =
-        cardinfo("--new " + online_road::quoted(c->folder + "/card/play.crd"), &status);
+        cardinfo("--new " + online_road::quoted(c->folder + "/card/play.crd") + " --name "
+                     + online_road::quoted(player) + " --class " + std::to_string(driverClass),
+                 &status);
     if (status != 0) {
         *why = made;
         return false;
@@ -91,6 +108,8 @@ bool prepare(const std::string& top, const std::string& data, const std::string&
     c->playScript = c->folder + "/versus.play";
     std::ofstream(c->playScript) << play_support::scriptFor(original, "versus", top + "/shots", shots);
     c->operatorScript = repositoryTop() + "scripts/play/operator-versus-" + name + ".play";
+    c->extraIni = c->folder + "/cues.ini";
+    std::ofstream(c->extraIni) << "[ DebugSetting ]\nCUE_LOG = 1\n";
     return true;
 }
 
@@ -125,6 +144,59 @@ Settled settledOf(const std::string& output)
     return s;
 }
 
+// What each shot shows, by its file name: the fewest texts its screen draws, each checked where
+// its frame drew it (scripts/check_shot.py --texts), and the drivers' names among them (the
+// player's, or both) and the car. Screens laid out anew elsewhere are checked for their names
+// alone (-1): the race's HUD, whose right block runs off the window's right edge; or for
+// something drawn only (0): the time attack's course select, where the in-shop banner lies on
+// the course panel's rows.
+enum Names { NO_NAMES, PLAYER_NAME, BOTH_NAMES };
+struct ShotTexts
+{
+    const char* file;
+    int least;
+    Names names = NO_NAMES;
+    bool car = false;
+};
+const ShotTexts kSHOT_TEXTS[] = {
+    {"a_01_card_insert.png", 2},
+    {"a_02_card_data.png", 1},
+    {"a_03_garage.png", 1},
+    {"a_04_mode_select.png", 1},
+    {"a_05_searching.png", 1},
+    {"a_06_waiting_mode_select.png", 1},
+    {"a_07_ta_course.png", 0},
+    // The time attack's HUD, before and as the found-opponent dialog breaks in: the player's
+    // driver block.
+    {"a_08_ta_race.png", -1, PLAYER_NAME, true},
+    {"a_09_found_opponent.png", -1, PLAYER_NAME, true},
+    // The opponent's profile; the start layout, the player's block and the opponent's; the
+    // countdown's HUD, both drivers' names and cars in its right block.
+    {"a_10_profile.png", 2, BOTH_NAMES},
+    {"a_11_course.png", 1},
+    {"a_12_boost.png", 1},
+    {"a_13_race_start.png", 2, BOTH_NAMES},
+    {"a_13_race.png", -1, BOTH_NAMES, true},
+    {"a_14_result.png", 1},
+    {"a_15_continue.png", 1},
+    {"a_16_session_end.png", 1},
+    {"a_17_attract.png", 1},
+    {"b_01_card_insert.png", 2},
+    {"b_02_card_data.png", 1},
+    {"b_03_garage.png", 1},
+    {"b_04_mode_select.png", 1},
+    {"b_05_searching.png", 1},
+    {"b_06_profile.png", 2, BOTH_NAMES},
+    {"b_07_course.png", 1},
+    {"b_08_boost.png", 1},
+    {"b_09_race_start.png", 2, BOTH_NAMES},
+    {"b_09_race.png", -1, BOTH_NAMES, true},
+    {"b_10_result.png", 1},
+    {"b_11_continue.png", 1},
+    {"b_12_session_end.png", 1},
+    {"b_13_attract.png", 1},
+};
+
 TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKeepTheirRecords)
 {
     play_support::TempFolder work("play_versus", "PLAY_VERSUS_KEEP");
@@ -138,8 +210,11 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
     options.b.seat = "A2";
     std::vector<std::string> shots;
     std::string why;
-    ASSERT_TRUE(prepare(work.path, work.path + "/data", "a", &options.a, &shots, &why)) << why;
-    ASSERT_TRUE(prepare(work.path, work.path + "/data", "b", &options.b, &shots, &why)) << why;
+    ASSERT_TRUE(prepare(work.path, work.path + "/data", "a", kPLAYER_A, 0, &options.a, &shots, &why))
+        << why;
+    ASSERT_TRUE(
+        prepare(work.path, work.path + "/data", "b", kPLAYER_B, kCLASS_B, &options.b, &shots, &why))
+        << why;
     const std::string cardA = online_road::quoted(options.a.folder + "/card/play.crd");
     const std::string cardB = online_road::quoted(options.b.folder + "/card/play.crd");
     int status = -1;
@@ -196,6 +271,17 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
     EXPECT_EQ(a.find("[seqTARace] the run ended"), std::string::npos) << "the race timed out\n"
                                                                       << a;
     EXPECT_EQ(b.find("seqTARace"), std::string::npos) << b;
+    // The start's aura cue: in each versus race as it starts, B's class earning it for B's car on
+    // both cabinets; not in A's time attack, whose only driver is of class 0. (The small data set
+    // has no cue sheet: the log line names the cue the race played, and that it is not there.)
+    const std::string aura = "\n[cue] race_start_aura";
+    for (const auto& c : cabinets) {
+        SCOPED_TRACE(std::string("cabinet ") + c.name);
+        const size_t start = c.text.find("[seqVSRace] the server's start time");
+        ASSERT_NE(start, std::string::npos) << c.text;
+        EXPECT_NE(c.text.find(aura, start), std::string::npos) << c.text;
+    }
+    EXPECT_EQ(a.find(aura), a.find(aura, versusStart)) << "the time attack played the aura\n" << a;
     // The time attack and the versus race both on KIRIMI, the course the chooser took: its files
     // loaded for each race.
     const std::string kirimi = "\"./data/COURSE/KIRIMI/";
@@ -283,7 +369,9 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
         EXPECT_EQ(cardValue(after, "play count"), "1") << after;
     }
 
-    // Every screen was shot at the window's size, something drawn.
+    // Every screen was shot at the window's size, something drawn, and shows the texts its frame
+    // drew: each inside the window where the frame drew it, none on another, and on the screens
+    // of the drivers their names (and on the race's HUD the car).
     for (const std::string& path : shots) {
         SCOPED_TRACE(path);
         PngImage image;
@@ -295,6 +383,20 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
         for (size_t i = 0; i < image.rgb.size(); ++i)
             lit += image.rgb[i] != 0;
         EXPECT_GT(lit, 0u) << "nothing drawn";
+        const std::string file = path.substr(path.rfind('/') + 1);
+        const auto screen =
+            std::find_if(std::begin(kSHOT_TEXTS), std::end(kSHOT_TEXTS),
+                         [&file](const ShotTexts& s) { return file == s.file; });
+        ASSERT_NE(screen, std::end(kSHOT_TEXTS)) << "no texts are expected in this shot";
+        const bool ofA = file.rfind("a_", 0) == 0;
+        std::vector<std::string> names;
+        if (screen->names != NO_NAMES)
+            names.push_back(ofA ? kPLAYER_A : kPLAYER_B);
+        if (screen->names == BOTH_NAMES)
+            names.push_back(ofA ? kPLAYER_B : kPLAYER_A);
+        if (screen->car)
+            names.push_back(kFIRST_CAR);
+        play_support::expectShotTexts(path, screen->least, names);
     }
 }
 
