@@ -25,11 +25,18 @@
 #                   CARDINFO
 #
 # With STORY_VISITS=1 in the environment the run ends after the first visit (its TEST on the
-# title), and only the first visit's checks are made. With STORY_KEEP set the run's folder (its
+# title), and only the first visit's checks are made; with STORY_VISITS=final the game plays the
+# second visit alone from its start-up (its card is written here, not by the first visit), and
+# only its checks are made. With STORY_KEEP set the run's folder (its
 # shots, logs and cards) is left in place and named at the end.
 set -u
 visits=${STORY_VISITS:-2}
-[ "$visits" = 1 ] || [ "$visits" = 2 ] || { echo "story_case: STORY_VISITS is 1 or 2" >&2; exit 2; }
+case $visits in
+  1) first=1 second=0 ;;
+  2) first=1 second=1 ;;
+  final) first=0 second=1 ;;
+  *) echo "story_case: STORY_VISITS is 1, 2 or final" >&2; exit 2 ;;
+esac
 [ $# -eq 10 ] || {
   echo "usage: $0 TORVANE KESHDAEMON GAMEDBGEN LAYOUTGEN SCENEGEN OLFGEN FONTGEN DEMOGEN CUEGEN" \
     "CARDINFO" >&2
@@ -86,14 +93,17 @@ for i in $(seq 100); do
 done
 grep -q '^ready' keshdaemon.out || { cat keshdaemon.out; echo "story_case: keshdaemon did not start" >&2; exit 1; }
 
-# One script of both visits: the first one's closing TEST gives way to the second visit.
-if [ "$visits" = 1 ]; then
+# One script of both visits: the first one's closing TEST gives way to the second visit. The
+# second alone starts once the attract loop shows its title, as the first does.
+if [ "$first" = 0 ]; then
+  echo "wait GameTitle 120" > story.play
+elif [ "$second" = 0 ]; then
   sed -e "s#build/release/play/story/#$work/play/#" "$top/scripts/play/story.play" > story.play
 else
   sed -e "s#build/release/play/story/#$work/play/#" -e '/^hold TEST$/d' \
     "$top/scripts/play/story.play" > story.play
-  sed "s#^shot play/final/#shot $work/play/final/#" "$here/story_final.play" >> story.play
 fi
+[ "$second" = 1 ] && sed "s#^shot play/final/#shot $work/play/final/#" "$here/story_final.play" >> story.play
 cat > torvane.ini <<INI
 [ Graphics ]
 Width = 800
@@ -118,7 +128,7 @@ tail -n 20 keshdaemon.out | sed 's/^/[keshdaemon] /'
 failed=0
 [ "$status" -eq 0 ] || { echo "story_case: torvane ended with $status" >&2; failed=1; }
 line=0
-for step in "[seqRivalSelect] RIVAL_00 chosen by the button" \
+[ "$first" = 1 ] && for step in "[seqRivalSelect] RIVAL_00 chosen by the button" \
             "[seqRivalTalk] RIVAL_00: scene \"1st_before\"" \
             "[seqStoryRace] won against RIVAL_00, result 2" \
             "[seqStoryResult] won," \
@@ -132,7 +142,7 @@ for step in "[seqRivalSelect] RIVAL_00 chosen by the button" \
     line=$at
   fi
 done
-[ "$visits" = 2 ] && for step in "[seqRivalSelect] the rival select opens" \
+[ "$second" = 1 ] && for step in "[seqRivalSelect] the rival select opens" \
             "[seqRivalSelect] RIVAL_06 chosen by the button" \
             "[seqRivalTalk] RIVAL_06: scene \"1st_before\"" \
             "[seqStoryRace] won against RIVAL_06, result 2" \
@@ -164,8 +174,9 @@ if [ -n "$frame" ] && [ "$frame" -le 60 ]; then
   echo "story_case: the ending took START at frame $frame, within its first 60" >&2
   failed=1
 fi
-shots="09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_attract"
-[ "$visits" = 2 ] && shots="$shots final/05_rival_select final/08_race final/10_area_conquered
+shots=""
+[ "$first" = 1 ] && shots="09_rival_select 10_talk_before 11_race 13_result 16_card_out 17_attract"
+[ "$second" = 1 ] && shots="$shots final/05_rival_select final/08_race final/10_area_conquered
   final/12_final_race final/14_ending final/16_attract"
 for shot in $shots; do
   [ -f "play/$shot.png" ] || { echo "story_case: no shot $shot" >&2; failed=1; }
@@ -196,25 +207,27 @@ texts() {
 picture() {
   python3 "$top/scripts/check_shot.py" "play/$1.png" "$2" 128 || failed=1
 }
-[ -n "$player" ] && [ -n "$rival" ] \
-  || { echo "story_case: no player's name on the card or no rival's in the table" >&2; failed=1; }
-for shot in 01_title 02_card_entry 03_new_card 04_avatar 05_name 07_car_select 08_mode_select \
-            09_rival_select 13_result 16_card_out 17_attract; do
-  texts "$shot" 1
-done
-# The card's explanation stays up through the avatar, name and home steps (its leaf's closing
-# list holds its texts too) and lies on the home list's last rows: the home step is looked for by
-# its list alone, the cabinet's own area (the cursor's first row) and the list's scroll marks.
-python3 "$top/scripts/check_shot.py" --shown play/06_home_area.png Tokyo "more above" \
-  "more below" || failed=1
-texts 11_race 2 "$player" "$rival"
-picture 10_talk_before 5000
-picture 12_goal 100
-picture 14_talk_after 5000
+if [ "$first" = 1 ]; then
+  [ -n "$player" ] && [ -n "$rival" ] \
+    || { echo "story_case: no player's name on the card or no rival's in the table" >&2; failed=1; }
+  for shot in 01_title 02_card_entry 03_new_card 04_avatar 05_name 07_car_select 08_mode_select \
+              09_rival_select 13_result 16_card_out 17_attract; do
+    texts "$shot" 1
+  done
+  # The card's explanation stays up through the avatar, name and home steps (its leaf's closing
+  # list holds its texts too) and lies on the home list's last rows: the home step is looked for by
+  # its list alone, the cabinet's own area (the cursor's first row) and the list's scroll marks.
+  python3 "$top/scripts/check_shot.py" --shown play/06_home_area.png Tokyo "more above" \
+    "more below" || failed=1
+  texts 11_race 2 "$player" "$rival"
+  picture 10_talk_before 5000
+  picture 12_goal 100
+  picture 14_talk_after 5000
+fi
 # The second visit: the late card's name; each race's start layout with its rival's name. The
 # area's conquest and the ending draw their pictures alone (the conquest its layout's marker, the
 # ending its replay's cells).
-if [ "$visits" = 2 ]; then
+if [ "$second" = 1 ]; then
   for shot in 01_card_entry 02_card_data 03_garage 04_mode_select 05_rival_select 06_rival \
               09_result 13_final_result 15_card_out 16_attract; do
     texts "final/$shot" 1
@@ -224,13 +237,14 @@ if [ "$visits" = 2 ]; then
   picture final/10_area_conquered 100
   picture final/14_ending 2000
 fi
-[ "$visits" = 2 ] && "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
+[ "$second" = 1 ] && "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
 
 # The card: the one the unit drew out of its stock, as the daemon wrote it.
-python3 - "$work" "$visits" << 'PY' || failed=1
+python3 - "$work" "$first" "$second" << 'PY' || failed=1
 import glob, re, struct, sys
 work = sys.argv[1]
-visits = int(sys.argv[2])
+first = sys.argv[2] == '1'
+second = sys.argv[3] == '1'
 
 def ini_value(path, section, key):
     text = open(path, 'rb').read().decode('latin-1')
@@ -240,48 +254,51 @@ def ini_value(path, section, key):
         sys.exit('story_case: no %s in [ %s ] of %s' % (key, section, path))
     return found.group(1)
 
-setting = work + '/data/GAME/GAME_SETTING.ini'
-rivals = work + '/data/GAME/RIVAL_DATA.ini'
-battle = int(ini_value(setting, 'PointAssignment', 'StoryBattlePoint'))
-cap = float(ini_value(setting, 'PointAssignment', 'StoryAdvantageBonusMax'))
-win_bonus = int(ini_value(rivals, 'RIVAL_00', 'WinBonus'))
-rate = float(ini_value(rivals, 'RIVAL_00', 'AdvBonusRate'))
+def check_first_visit():
+    setting = work + '/data/GAME/GAME_SETTING.ini'
+    rivals = work + '/data/GAME/RIVAL_DATA.ini'
+    battle = int(ini_value(setting, 'PointAssignment', 'StoryBattlePoint'))
+    cap = float(ini_value(setting, 'PointAssignment', 'StoryAdvantageBonusMax'))
+    win_bonus = int(ini_value(rivals, 'RIVAL_00', 'WinBonus'))
+    rate = float(ini_value(rivals, 'RIVAL_00', 'AdvBonusRate'))
 
-log = open(work + '/out.txt', errors='replace').read()
-m = re.search(r'\[seqStoryResult\] won, advantage (-?[0-9.]+) m, result before 0: battle (\d+), '
-              r'win bonus (\d+), advantage bonus (\d+), race (\d+); total (\d+) to (\d+)', log)
-if not m:
-    sys.exit('story_case: no first win in the result log')
-advantage = float(m.group(1))
-shown = [int(g) for g in m.groups()[1:]]
-bonus = max(0, min(int(advantage * rate), int(cap)))
-expected = [battle, win_bonus, bonus, battle + win_bonus + bonus]
-if shown[:4] != expected:
-    sys.exit('story_case: the result paid %s, the data set says %s' % (shown[:4], expected))
-if shown[5] != shown[4] + expected[3]:
-    sys.exit('story_case: the total went from %d to %d' % (shown[4], shown[5]))
+    log = open(work + '/out.txt', errors='replace').read()
+    m = re.search(r'\[seqStoryResult\] won, advantage (-?[0-9.]+) m, result before 0: battle (\d+), '
+                  r'win bonus (\d+), advantage bonus (\d+), race (\d+); total (\d+) to (\d+)', log)
+    if not m:
+        sys.exit('story_case: no first win in the result log')
+    advantage = float(m.group(1))
+    shown = [int(g) for g in m.groups()[1:]]
+    bonus = max(0, min(int(advantage * rate), int(cap)))
+    expected = [battle, win_bonus, bonus, battle + win_bonus + bonus]
+    if shown[:4] != expected:
+        sys.exit('story_case: the result paid %s, the data set says %s' % (shown[:4], expected))
+    if shown[5] != shown[4] + expected[3]:
+        sys.exit('story_case: the total went from %d to %d' % (shown[4], shown[5]))
 
-cards = glob.glob(work + '/cards/unit*.crd')
-if len(cards) != 1:
-    sys.exit('story_case: %d cards in the folder' % len(cards))
-data = open(cards[0], 'rb').read()
-if len(data) != 1828:
-    sys.exit('story_case: the card file has %d bytes' % len(data))
-image = data[20:]
-points = struct.unpack_from('<i', image, 112)[0]
-story = struct.unpack_from('<H', image, 764)[0]
-words = struct.unpack_from('<12I', image, 766)
-nibbles = [(w >> (4 * p)) & 0xF for w in words for p in range(8)]
-print('story_case: card points %d, story count %d, rival words %s' %
-      (points, story, ' '.join('%08x' % w for w in words)))
-if points != shown[5]:
-    sys.exit('story_case: the card holds %d points, the result wrote %d' % (points, shown[5]))
-if sorted(n for n in nibbles if n) != [2] or story != 0:
-    sys.exit('story_case: the card should hold result 2 for one rival alone, story count 0')
+    cards = glob.glob(work + '/cards/unit*.crd')
+    if len(cards) != 1:
+        sys.exit('story_case: %d cards in the folder' % len(cards))
+    data = open(cards[0], 'rb').read()
+    if len(data) != 1828:
+        sys.exit('story_case: the card file has %d bytes' % len(data))
+    image = data[20:]
+    points = struct.unpack_from('<i', image, 112)[0]
+    story = struct.unpack_from('<H', image, 764)[0]
+    words = struct.unpack_from('<12I', image, 766)
+    nibbles = [(w >> (4 * p)) & 0xF for w in words for p in range(8)]
+    print('story_case: card points %d, story count %d, rival words %s' %
+          (points, story, ' '.join('%08x' % w for w in words)))
+    if points != shown[5]:
+        sys.exit('story_case: the card holds %d points, the result wrote %d' % (points, shown[5]))
+    if sorted(n for n in nibbles if n) != [2] or story != 0:
+        sys.exit('story_case: the card should hold result 2 for one rival alone, story count 0')
 
 # The late card after the final rival: one round of the story completed, the results cleared
 # for the next, the computer rivals' level (the options' second byte, high nibble) at 1.
-if visits == 1:
+if first:
+    check_first_visit()
+if not second:
     sys.exit(0)
 data = open(work + '/cards/late.crd', 'rb').read()
 if len(data) != 1828:
