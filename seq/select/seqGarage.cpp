@@ -230,7 +230,9 @@ void seqGarage::fillDetails()
         shown.partIcons[row] = detail.partIcons[row];
     }
     screens.setDetails(shown);
-    screens.setBanner(car ? select_io::carPicture(carDB, car->carId) : cVeloGarage::kNO_CAR_PATTERN);
+    const cCarData* record = carDB && car ? carDB->getCar(car->carId) : nullptr;
+    screens.setBanner(car ? select_io::carPicture(carDB, car->carId) : cVeloGarage::kNO_CAR_PATTERN,
+                      record ? record->name.c_str() : " ");
 }
 
 void seqGarage::makeVelotraGarageMenu()

@@ -758,6 +758,8 @@ const Region kREGIONS[] = {
     // The garage: its menu's rows in the left column, the car's details in the right one,
     // with glyphs small enough for the record's line of three ten-digit counts to fit there.
     {"S190_garage_m", -385, 265, 385, -200, 12, kALIGN_TOP_LEFT},
+    // The car name banner's name under the menu's rows, left of the car.
+    {"S190_garage_car_name_m", -385, -140, -90, -200, kGLYPH, kALIGN_TOP_LEFT},
     // The card data view's pages above the guide.
     {"S160_view_card_data_m", -385, 265, 385, -205, kGLYPH, kALIGN_TOP_LEFT},
     // The time attack's result and, after it, its rank-in.
