@@ -16,6 +16,7 @@
 #include "render/cRenderer.h"
 #include "render/objects/cModelObject.h"
 #include "seq/select/seqCarSelect.h"
+#include "ui/layout/cVeloDB.h"
 #include "ui/layout/cVeloManager.h"
 #include "ui/screens/ScreenEffects.h"
 #include "ui/layout/cVeloPackManager.h"
@@ -144,6 +145,7 @@ seqGarage::~seqGarage()
 
 void seqGarage::releaseSelector()
 {
+    destroyEffect(carView);
     if (garageModel) {
         garageModel->destroy();
         delete garageModel;
@@ -159,7 +161,7 @@ void seqGarage::releaseSelector()
 
 void seqGarage::onUpdate(void*)
 {
-    if (!selector || !list)
+    if (!selector || !list || !carView)
         return;
     static const int32_t kSHOWN[] = {
         kOPEN,         kMENU,          kMENU_WAIT,       kCAR_SELECT,   kSCRAP_COIN_CLOSE,
@@ -174,10 +176,11 @@ void seqGarage::onUpdate(void*)
     } else {
         selector->fadeout();
     }
-    selector->update(_sSerial::_sMatrix34::unit, true);
+    const _sSerial::_sMatrix34& place = carView->modelMatrix;
+    selector->update(place, true);
     if (garageModel) {
         _sSerial::_sMatrix34& world = garageModel->getWorldMatrix();
-        world = _sSerial::_sMatrix34::unit;
+        world = place;
         world.m[1][3] -= kGARAGE_FLOOR_DROP;
     }
 }
@@ -227,7 +230,9 @@ void seqGarage::fillDetails()
         shown.partIcons[row] = detail.partIcons[row];
     }
     screens.setDetails(shown);
-    screens.setBanner(car ? select_io::carPicture(carDB, car->carId) : cVeloGarage::kNO_CAR_PATTERN);
+    const cCarData* record = carDB && car ? carDB->getCar(car->carId) : nullptr;
+    screens.setBanner(car ? select_io::carPicture(carDB, car->carId) : cVeloGarage::kNO_CAR_PATTERN,
+                      record ? record->name.c_str() : " ");
 }
 
 void seqGarage::makeVelotraGarageMenu()
@@ -321,6 +326,11 @@ void seqGarage::onCreate(void*)
         selector->initialize(4, 3, false, "Selector");
         selector->setRenderingConfig();
     }
+    if (!carView) {
+        carView = new cVeloDB;
+        carView->initialize(0);
+    }
+    carView->display = 1;
     changeState(kLOAD);
 }
 

@@ -16,6 +16,7 @@ class cCarDB;
 class cCarData;
 class cCarSelector;
 class cModelObject;
+class cVeloDB;
 class cCredit;
 struct cCarSpec;
 struct cGarage;
@@ -124,6 +125,9 @@ public:
     cCarSelector* selector = nullptr;
     // The garage scene's model, drawn around the car; made with the selector.
     cModelObject* garageModel = nullptr;
+    // The car model view: its layout's matrix places the car, and the room below it. Made at
+    // creation; without the layout manager it keeps the matrix it was given.
+    cVeloDB* carView = nullptr;
     // Test seams: the car database and the credit handler (the system's when null).
     const cCarDB* carDB = nullptr;
     cCredit* credit = nullptr;

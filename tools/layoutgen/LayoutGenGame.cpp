@@ -42,7 +42,19 @@ enum class Record : uint8_t {
     COPY_DRAW,
     TRANSLATE_SOFT,
     COLUMN_MATRIX,
+    MODEL_TURN,
+    MODEL_PLACE,
 };
+
+// The car view's placement of the selection screens' car (metres, degrees about the vertical),
+// as the menus' camera of the session sees it (from (1.2, 1.8, 5.5) towards (0.6, 1.0, 0.0)):
+// the car stands below the garage's details and above the button guide, its nose turned a
+// little towards the menu on the left.
+struct ModelPlace
+{
+    float x, y, z, turn;
+};
+constexpr ModelPlace kCAR_VIEW_PLACE = {0.6f, -0.5f, -3.0f, 20.0f};
 
 // Records whose modules act on their leaf's picture or place (its texture rectangle, its quad,
 // copies of it, its position): they get a quad leaf of their own with the leaf's id, which has
@@ -550,6 +562,14 @@ ParamBlock recordOf(Record record, uint32_t count, bool cells = false)
         return ParamBlock().f(0).f(0).f(0).f(0).f(0).f(-270).f(0).f(9000).f(0);
     case Record::POSITION:
         return ParamBlock().f(0).f(0).f(0);
+    case Record::MODEL_TURN: {
+        // 2013 held at its start: the turn about y whatever the value word says.
+        const float t = kCAR_VIEW_PLACE.turn;
+        return ParamBlock().f(0).f(t).f(0).f(0).f(t).f(0).f(0).f(1).f(0);
+    }
+    case Record::MODEL_PLACE:
+        // 2034 after the turn: its translation replaces the leaf's.
+        return ParamBlock().f(kCAR_VIEW_PLACE.x).f(kCAR_VIEW_PLACE.y).f(kCAR_VIEW_PLACE.z);
     case Record::PRIMITIVE:
     default:
         return ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
@@ -573,6 +593,8 @@ uint32_t typeOf(Record record)
     case Record::LAYER_DRAW: return 2044;
     case Record::ROTATE: return 2013;
     case Record::POSITION: return 2034;
+    case Record::MODEL_TURN: return 2013;
+    case Record::MODEL_PLACE: return 2034;
     case Record::VALUES_7: return 2045;
     case Record::TRANS_MATRIX: return 2038;
     case Record::UV_SET: return 2027;
@@ -759,6 +781,8 @@ const Region kREGIONS[] = {
     // The garage: its menu's rows in the left column, the car's details in the right one,
     // with glyphs small enough for the record's line of three ten-digit counts to fit there.
     {"S190_garage_m", -385, 265, 385, -200, 12, kALIGN_TOP_LEFT},
+    // The car name banner's name under the menu's rows, left of the car.
+    {"S190_garage_car_name_m", -385, -140, -90, -200, kGLYPH, kALIGN_TOP_LEFT},
     // The card data view's pages above the guide.
     {"S160_view_card_data_m", -385, 265, 385, -205, kGLYPH, kALIGN_TOP_LEFT},
     // The time attack's result and, after it, its rank-in.

@@ -529,7 +529,7 @@ std::vector<std::string> shopSceneNames()
 bool writeGarageScene(const std::string& root)
 {
     return write(std::filesystem::path(root) / "data" / "CAR" / "garage.efo",
-                 writeScene(quad("garage", "garage", "garage", ownColour(300), 4.0f)));
+                 writeScene(quad("garage", "garage", "garage", ownColour(300), 8.0f)));
 }
 
 bool writeDialogTemplate(const std::string& root)

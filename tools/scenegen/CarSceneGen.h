@@ -75,7 +75,8 @@ bool writeShopModels(const std::string& root, const std::vector<std::string>& na
 // The tuning shop's own models below "data/CAR/SHOP_MODEL/TUNING": the parts window's backdrop
 // "TUNE_BG" and the tuning parts whose names give them a pose of their own.
 std::vector<std::string> shopSceneNames();
-// "data/CAR/garage.efo": the garage's room, one quad of its own colour.
+// "data/CAR/garage.efo": the garage's room, one quad of its own colour, 16 m wide: turned with
+// the car view's placement it still fills the menus' camera's view around the car.
 bool writeGarageScene(const std::string& root);
 // "data/SPRITEBG/Common_inst_dialog_temp_m.efo": the selection scenes' dialog template, one quad.
 bool writeDialogTemplate(const std::string& root);

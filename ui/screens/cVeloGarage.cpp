@@ -35,8 +35,9 @@ enum : long {
     kGR_RECORD = 3,
     kGR_PART_ICONS = 4,
 };
-// ... the banner's plate, the coin panel's counter, and the layouts' string-pool texts.
+// ... the banner's plate and name, the coin panel's counter, and the layouts' string-pool texts.
 constexpr long kGR_BANNER_PLATE = 1;
+constexpr long kGR_BANNER_NAME = 2;
 constexpr long kGR_COIN_COUNTER = 1;
 constexpr long kGR_COIN_TRUNK = 8;
 constexpr long kGR_TEXT_NEW = 0;
@@ -188,10 +189,12 @@ void cVeloGarage::setDetails(const sDetails& d)
     }
 }
 
-void cVeloGarage::setBanner(long namePlate)
+void cVeloGarage::setBanner(long namePlate, const char* name)
 {
-    if (banner)
-        banner->setPatternList(kGR_BANNER_PLATE, 0, namePlate, true);
+    if (!banner)
+        return;
+    banner->setPatternList(kGR_BANNER_PLATE, 0, namePlate, true);
+    banner->setOlfTextEx(kGR_BANNER_NAME, name && *name ? name : " ", true);
 }
 
 void cVeloGarage::openCoins(long needed)

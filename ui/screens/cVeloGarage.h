@@ -70,7 +70,8 @@ public:
     // The cursor bars only (a move).
     void setCursor(int32_t cursor);
     void setDetails(const sDetails& d);
-    void setBanner(long namePlate);
+    // The banner's name plate and, beside it, the car's name (" " for none).
+    void setBanner(long namePlate, const char* name);
     // The coin panel: opened with the coins needed, counted down, closed (momlist 1) showing
     // the last count.
     void openCoins(long needed);

@@ -1,9 +1,11 @@
 // The garage drawn frame by frame through an initialized renderer under Xvfb: the room of
 // tools/scenegen's "data/CAR/garage.efo" around the car of the list cursor, on two of scenegen's
-// generated cars with a paint of their own each (green, red). No layout manager runs: the stand
-// and the room draw on their own. Read back: the room covers the frame's corners (which stay the
-// cleared background without the room's file), the cursor's car shows in its paint, and a move
-// down the list brings the next car's paint.
+// generated cars with a paint of their own each (green, red), seen from the session's menus'
+// camera. No layout manager runs: the car view keeps the placement the test gives it, the one
+// its generated layout reads back (tests/ui/screens/CarViewPlacementTest.cpp). Read back: the
+// room covers the frame's corners (which stay the cleared background without the room's file),
+// the cursor's car shows in its paint where the view stands it, above the button guide, and a
+// move down the list brings the next car's paint.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -20,6 +23,7 @@
 #include "app/cJobThread.h"
 #include "cabinet/cUi.h"
 #include "carmodel/selector/cCarSelector.h"
+#include "carmodel/state/cCarState.h"
 #include "carmodel/spec/cGarage.h"
 #include "engine/render/gl/sRender.h"
 #include "engine/render/sScene.h"
@@ -35,6 +39,7 @@
 #include "tests/render/RenderTestSupport.h"
 #include "tests/render/gl/RenderGlSupport.h"
 #include "tools/scenegen/CarSceneGen.h"
+#include "ui/layout/cVeloDB.h"
 
 namespace garage_gl {
 
@@ -71,6 +76,32 @@ private:
     }
 };
 
+// The car view's placement: turned 20 degrees about y, at (0.6, -0.5, -3.0).
+_sSerial::_sMatrix34 carViewPlace()
+{
+    const float turn = 20.0f * 3.14159265f / 180.0f;
+    const float c = std::cos(turn), s = std::sin(turn);
+    _sSerial::_sMatrix34 m = _sSerial::_sMatrix34::unit;
+    m.m[0][0] = c;
+    m.m[0][2] = s;
+    m.m[2][0] = -s;
+    m.m[2][2] = c;
+    m.m[0][3] = 0.6f;
+    m.m[1][3] = -0.5f;
+    m.m[2][3] = -3.0f;
+    return m;
+}
+
+// Where a frame's pixels lie on the 800 x 600 screen the layouts are laid out on.
+struct ScreenBox
+{
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    size_t pixels = 0;
+};
+// The top of the button guide's texts on that screen, and the bottom of the details' texts.
+constexpr float kGUIDE_TOP = 505.0f;
+constexpr float kDETAILS_BOTTOM = 300.0f;
+
 // Which paint a pixel shows: the car's index, or -1 for none.
 int paintOf(uint32_t c)
 {
@@ -89,8 +120,9 @@ class GarageGl : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_suite = new rendergl::RendererSuite({0.0f, 0.0f, 4.0f}, {0.0f, 0.0f, 0.0f}, 0.8f, 1.0f,
-                                              0.5f, 100.0f);
+        // The camera the session leaves on the menus (seqGame), with the game's lens and screen.
+        s_suite = new rendergl::RendererSuite({1.2f, 1.8f, 5.5f}, {0.6f, 1.0f, 0.0f}, 0.7853982f,
+                                              800.0f / 600.0f, 0.2f, 100.0f);
     }
     static void TearDownTestSuite()
     {
@@ -197,6 +229,26 @@ protected:
                      GL_UNSIGNED_INT_8_8_8_8_REV, px.data());
         return px;
     }
+    // The screen box of the pixels in a paint.
+    static ScreenBox paintBox(const std::vector<uint32_t>& px, int paint)
+    {
+        ScreenBox box;
+        const size_t w = gltest::kWindowWidth, h = gltest::kWindowHeight;
+        for (size_t row = 0; row < h; ++row)
+            for (size_t col = 0; col < w; ++col) {
+                if (paintOf(px[row * w + col]) != paint)
+                    continue;
+                // Read-back rows count from the bottom; the screen's from the top.
+                const float x = (float(col) + 0.5f) * 800.0f / float(w);
+                const float y = (float(h - 1 - row) + 0.5f) * 600.0f / float(h);
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+                ++box.pixels;
+            }
+        return box;
+    }
     static size_t paintCount(const std::vector<uint32_t>& px, int paint)
     {
         return size_t(std::count_if(px.begin(), px.end(), [paint](uint32_t c) { return paintOf(c) == paint; }));
@@ -211,6 +263,8 @@ protected:
     {
         frame(); // created
         ASSERT_NE(garage.selector, nullptr) << "the stand is made while the renderer runs";
+        ASSERT_NE(garage.carView, nullptr) << "the car view is made with the garage";
+        garage.carView->modelMatrix = carViewPlace();
         for (int i = 0; i < 100 && garage.state != seqGarage::kCAR_SELECT; ++i)
             frame();
         ASSERT_EQ(garage.state, seqGarage::kCAR_SELECT);
@@ -237,7 +291,6 @@ TEST_F(GarageGl, TheRoomAndTheCursorsCarShow)
 {
     toTheList();
     ASSERT_NE(garage.garageModel, nullptr) << "the room's scene is read";
-    EXPECT_FLOAT_EQ(garage.garageModel->getWorldMatrix().m[1][3], -0.32f) << "its floor below the car";
     frame();
     const std::vector<uint32_t> first = screen();
     EXPECT_GT(paintCount(first, 0), 200u) << "car 0 in its green";
@@ -258,6 +311,40 @@ TEST_F(GarageGl, TheRoomAndTheCursorsCarShow)
     const std::vector<uint32_t> second = screen();
     EXPECT_GT(paintCount(second, 1), 200u) << "car 1 in its red";
     EXPECT_LT(paintCount(second, 0) * 20, paintCount(second, 1)) << "car 0 gone";
+}
+
+// The car stands where the car view places it, turned with it, above the guide; the room takes
+// the same placement with its floor 0.32 below. The stand's own origin (the unit placement)
+// would put the car's nose down over the guide.
+TEST_F(GarageGl, TheCarStandsWhereTheCarViewPlacesItAboveTheGuide)
+{
+    toTheList();
+    ASSERT_NE(garage.garageModel, nullptr);
+    frame();
+    const _sSerial::_sMatrix34 place = carViewPlace();
+    const _sSerial::_sMatrix34& car = garage.selector->current.state->bodyMatrix;
+    const _sSerial::_sMatrix34& room = garage.garageModel->getWorldMatrix();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            EXPECT_FLOAT_EQ(car.m[row][col], place.m[row][col]) << "car, row " << row << " column " << col;
+            const float drop = row == 1 && col == 3 ? 0.32f : 0.0f;
+            EXPECT_FLOAT_EQ(room.m[row][col], place.m[row][col] - drop)
+                << "room, row " << row << " column " << col;
+        }
+    const ScreenBox placed = paintBox(screen(), 0);
+    ASSERT_GT(placed.pixels, 200u) << "car 0 in its green";
+    EXPECT_LT(placed.bottom, kGUIDE_TOP) << "the car stays above the guide";
+    // Below the details and right of the menu's column of names.
+    EXPECT_GT(placed.top, kDETAILS_BOTTOM) << "the car stays under the details";
+    EXPECT_GT(placed.left, 300.0f);
+    EXPECT_LT(placed.right, 600.0f);
+    EXPECT_GT(placed.bottom, 420.0f) << "its nose comes towards the camera";
+
+    garage.carView->modelMatrix = _sSerial::_sMatrix34::unit;
+    frame();
+    frame();
+    const ScreenBox unit = paintBox(screen(), 0);
+    EXPECT_GT(unit.bottom, kGUIDE_TOP) << "at the stand's origin the car reaches down over the guide";
 }
 
 // While the stand fades the old car out after a move, the frame is the blend of the main frame

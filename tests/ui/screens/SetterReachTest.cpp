@@ -433,7 +433,8 @@ void playGarage()
     details.partIcons[0] = 8;
     garage.setDetails(details);
     garage.setDetails(cVeloGarage::sDetails{});
-    garage.setBanner(3);
+    garage.setBanner(3, "CAR NAME");
+    garage.setBanner(cVeloGarage::kNO_CAR_PATTERN, nullptr);
     garage.openCoins(3);
     garage.showCoins(2);
     frames(2);

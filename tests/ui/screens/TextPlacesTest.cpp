@@ -286,8 +286,9 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
         // names and description over the guide.
         {"card entry", {"Common_basic_m", "S000_Dcard_m"}},
         {"mode choice", {"Common_basic_m", "S220_mode_m"}},
-        // The garage's menu and details over the guide; the card data view's pages over it.
-        {"garage", {"Common_basic_m", "S190_garage_m"}},
+        // The garage's menu, details and car name over the guide; the card data view's pages
+        // over it.
+        {"garage", {"Common_basic_m", "S190_garage_m", "S190_garage_car_name_m"}},
         {"card data view", {"Common_basic_m", "S160_view_card_data_m"}},
         // The story's rival choice: the rival's name, team and course conditions beside the
         // course panel, over the music panel.
