@@ -788,6 +788,8 @@ const Region kREGIONS[] = {
     // The time attack's result and, after it, its rank-in.
     {"T050_result_m", -385, 265, 385, -100, kGLYPH, kALIGN_TOP_LEFT},
     {"T100_rank_up_m", -385, -105, 385, -290, kGLYPH, kALIGN_TOP_LEFT},
+    // The story's area conquest: its heading and line across the middle of the screen.
+    {"K070_cleared_l", -385, 60, 385, -60, kGLYPH, kALIGN_TOP_CENTRE},
 };
 
 const Region& regionOf(const char* stem)

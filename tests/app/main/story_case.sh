@@ -224,9 +224,8 @@ if [ "$first" = 1 ]; then
   picture 12_goal 100
   picture 14_talk_after 5000
 fi
-# The second visit: the late card's name; each race's start layout with its rival's name. The
-# area's conquest and the ending draw their pictures alone (the conquest its layout's marker, the
-# ending its replay's cells).
+# The second visit: the late card's name; each race's start layout with its rival's name; the
+# area's conquest its heading and line. The ending draws its replay's cells alone.
 if [ "$second" = 1 ]; then
   for shot in 01_card_entry 02_card_data 03_garage 04_mode_select 05_rival_select 06_rival \
               09_result 13_final_result 15_card_out 16_attract; do
@@ -234,7 +233,7 @@ if [ "$second" = 1 ]; then
   done
   texts final/08_race 2 LATE "$(rival_name RIVAL_06)"
   texts final/12_final_race 2 LATE "$(rival_name BORUN_LAST)"
-  picture final/10_area_conquered 100
+  texts final/10_area_conquered 2
   picture final/14_ending 2000
 fi
 [ "$second" = 1 ] && "$cardinfo" cards/late.crd | sed 's/^/[late card after] /'
