@@ -675,6 +675,7 @@ struct PageRow
     const char* stem;
     uint32_t branchId, leafId, momlistId;
     int32_t codeFirst, codeLast;
+    int32_t trunk = -1; // the leaf of that trunk alone, or of every trunk (-1)
 };
 const PageRow kPAGES[] = {
     // The shop's item rows: the sub-window switches the list's branch 1, leaf 0 to its momlist,
@@ -688,6 +689,9 @@ const PageRow kPAGES[] = {
     {"Z060_driver_info_m", 0, 0, 1, 30, 35},
     {"Z060_driver_info_m", 0, 0, 2, 40, 47},
     {"Z060_driver_info_m", 0, 0, 3, 50, 57},
+    // The card's explanation (trunk 1) shows its texts on its opening list; its closing list
+    // (3), which stays up through the new card's avatar, name and home steps, holds none.
+    {"S000_Dcard_m", 0, 0, 0, 1, 3, 1},
 };
 
 // The page of a module row, or null when every list of its leaf holds it.
@@ -695,7 +699,8 @@ const PageRow* pageOf(const MomRow& m)
 {
     for (const PageRow& p : kPAGES)
         if (sameStem(p.stem, m.stem) && p.branchId == m.branchId && p.leafId == m.leafId &&
-            m.code >= p.codeFirst && m.code <= p.codeLast)
+            m.code >= p.codeFirst && m.code <= p.codeLast &&
+            (p.trunk < 0 || (uint32_t(p.trunk) >= m.trunkFirst && uint32_t(p.trunk) <= m.trunkLast)))
             return &p;
     return nullptr;
 }
@@ -726,10 +731,14 @@ struct Region
 // Below the markers' top row, inside the window with a margin.
 constexpr Region kDEFAULT_REGION = {nullptr, -385, 265, 385, -290, kGLYPH, kALIGN_TOP_LEFT};
 const Region kREGIONS[] = {
-    // The attract loop: the tickers and the challenger banner at the top, the news window
-    // below them, the comment banner low, the version in the bottom right corner.
+    // The challenger banner shows over whatever screen the cabinet plays while it waits for
+    // a challenger (the mode choice, the course selection, the race, the found opponent): in
+    // the window's top strip between the markers' row and the time limit, above every
+    // screen's texts.
+    {"UKE000_acceptingChallenges_l", -250, 298, 330, 270, kGLYPH, kALIGN_TOP_LEFT},
+    // The attract loop: the tickers at the top, the news window below them, the comment banner
+    // low, the version in the bottom right corner.
     {"A150_message_windows_m", -385, 265, 385, 235, kGLYPH, kALIGN_TOP_LEFT},
-    {"UKE000_acceptingChallenges_l", -385, 230, 385, 200, kGLYPH, kALIGN_TOP_LEFT},
     // The news ticker scrolls its text from the screen's middle through a window on its right
     // (its program moves it from there): centred on the middle.
     {"A160_4kai_news_window_m", -385, 195, 385, 70, kGLYPH, kALIGN_TOP_CENTRE},
@@ -807,6 +816,7 @@ struct TextPlace
     int32_t x, y, glyph, pitch, width, anchor;
     int32_t trunk = -1; // the code's on every trunk, unless the stem's trunks show together
     bool label = false; // a text of a layout with labels
+    const PageRow* page = nullptr; // the page it shows on, or every list of its leaf
 };
 
 // The stems whose trunks a screen shows side by side, so that one code on two trunks is two
@@ -953,17 +963,21 @@ const std::vector<TextPlace>& textPlaces(const char* stem)
             continue;
         Region part = regionOf(stem);
         part.top = places.empty() ? part.top : below;
-        for (TextPlace p : flowTexts(stem, &page, &part))
+        for (TextPlace p : flowTexts(stem, &page, &part)) {
+            p.page = &page;
             places.push_back(p);
+        }
     }
     return flowed.emplace(stem, std::move(places)).first->second;
 }
 
-// The place of a code's text on a trunk (any trunk for -1).
-const TextPlace* textPlace(const char* stem, int32_t code, int32_t trunk = -1)
+// The place of a code's text on a trunk (any trunk for -1) and page: one code on a page and
+// on every list of another trunk's leaf has a place in each.
+const TextPlace* textPlace(const char* stem, int32_t code, int32_t trunk = -1,
+                           const PageRow* page = nullptr)
 {
     for (const TextPlace& p : textPlaces(stem))
-        if (p.code == code && (p.trunk < 0 || trunk < 0 || p.trunk == trunk))
+        if (p.code == code && p.page == page && (p.trunk < 0 || trunk < 0 || p.trunk == trunk))
             return &p;
     return nullptr;
 }
@@ -998,7 +1012,7 @@ void addPlacedText(BranchDesc& branch, const LeafRow& l, const std::vector<uint3
 void addTextLeaf(BranchDesc& branch, const MomRow& m, const LeafRow& l,
                  const std::vector<uint32_t>& lists)
 {
-    const TextPlace* place = textPlace(m.stem, m.code, int32_t(m.trunkFirst));
+    const TextPlace* place = textPlace(m.stem, m.code, int32_t(m.trunkFirst), pageOf(m));
     if (!place)
         return;
     const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
@@ -1450,7 +1464,7 @@ std::vector<GameTextModule> gameTextModules(const char* stem)
             continue;
         const bool array = m.record == Record::OLF_ARRAY || m.record == Record::OLF_ARRAY_EX;
         for (uint32_t trunk = m.trunkFirst; trunk <= m.trunkLast; ++trunk) {
-            const TextPlace* place = textPlace(stem, m.code, int32_t(trunk));
+            const TextPlace* place = textPlace(stem, m.code, int32_t(trunk), pageOf(m));
             modules.push_back({trunk, m.code, typeOf(m.record), array ? std::max(1u, m.count) : 1u,
                                place ? place->width : 0, m.branchId, m.leafId,
                                pageOf(m) ? int32_t(pageOf(m)->momlistId) : -1});

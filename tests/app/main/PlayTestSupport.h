@@ -116,34 +116,6 @@ inline bool shotShowsItsTexts(const std::string& path, int least, std::string* r
     return status == 0;
 }
 
-// Whether the shot at `path` shows each of `texts` among the texts its frame drew, with its ink
-// in its box, whatever its other texts do (scripts/check_shot.py --shown), with the check's print
-// in *report.
-inline bool shotShowsTexts(const std::string& path, const std::vector<std::string>& texts,
-                           std::string* report)
-{
-    std::string args = online_road::quoted(repositoryTop() + "scripts/check_shot.py") + " --shown "
-                       + online_road::quoted(path);
-    for (const std::string& text : texts)
-        args += " " + online_road::quoted(text);
-    int status = -1;
-    *report = runProgram("python3", args, &status);
-    return status == 0;
-}
-
-// The texts check of the shot at `path` by what its screen is known to draw: with `least` above 0
-// each text it drew where it drew it and `names` among them (shotShowsItsTexts); below 0, for a
-// screen laid out anew elsewhere, `names` alone (shotShowsTexts); 0, none.
-inline void expectShotTexts(const std::string& path, int least,
-                            const std::vector<std::string>& names)
-{
-    std::string report;
-    if (least < 0)
-        EXPECT_TRUE(shotShowsTexts(path, names, &report)) << report;
-    else if (least > 0)
-        EXPECT_TRUE(shotShowsItsTexts(path, least, &report, names)) << report;
-}
-
 // The value of the print's line `key: ...`, or "" when there is none.
 inline std::string cardValue(const std::string& print, const std::string& key)
 {

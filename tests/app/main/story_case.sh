@@ -210,15 +210,19 @@ picture() {
 if [ "$first" = 1 ]; then
   [ -n "$player" ] && [ -n "$rival" ] \
     || { echo "story_case: no player's name on the card or no rival's in the table" >&2; failed=1; }
-  for shot in 01_title 02_card_entry 03_new_card 04_avatar 05_name 07_car_select 08_mode_select \
-              09_rival_select 13_result 16_card_out 17_attract; do
+  for shot in 01_title 02_card_entry 03_new_card 07_car_select 08_mode_select 09_rival_select \
+              13_result 16_card_out 17_attract; do
     texts "$shot" 1
   done
-  # The card's explanation stays up through the avatar, name and home steps (its leaf's closing
-  # list holds its texts too) and lies on the home list's last rows: the home step is looked for by
-  # its list alone, the cabinet's own area (the cursor's first row) and the list's scroll marks.
-  python3 "$top/scripts/check_shot.py" --shown play/06_home_area.png Tokyo "more above" \
-    "more below" || failed=1
+  # The avatar choice and the name keyboard draw no text of their layout yet: "S120_card_input_m"
+  # trunks 1 and 0 hold no text module for the avatars' names or the keyboard's characters (the
+  # texts these shots showed were the card's explanation lying over them). Whatever texts they draw
+  # are checked; none is expected.
+  texts 04_avatar 0
+  texts 05_name 0
+  # The home step: its list, the cabinet's own area (the cursor's first row) and the list's scroll
+  # marks.
+  texts 06_home_area 10 Tokyo "more above" "more below"
   texts 11_race 2 "$player" "$rival"
   picture 10_talk_before 5000
   picture 12_goal 100

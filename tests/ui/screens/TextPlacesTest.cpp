@@ -36,6 +36,7 @@
 #include "ui/modules/vlmOlfArrayTextEx.h"
 #include "ui/modules/vlmOlfDraw.h"
 #include "ui/race/cVelo2DRightBlock.h"
+#include "ui/screens/cVeloCardEntry.h"
 #include "ui/screens/cVeloMessageDialog.h"
 #include "ui/screens/cVeloOpInst.h"
 #include "ui/screens/rscDialogMessages.h"
@@ -264,6 +265,14 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
                           "A160_4kai_news_window_m", "UKE000_acceptingChallenges_l"}},
         {"course selection", {"Common_basic_m", "TOU000_course_base_m", "T020_course_record_m",
                               "TOU000_bgm_select_m", "TOU000_menu_m"}},
+        // A cabinet that waits for a challenger shows the in-shop banner over its mode choice,
+        // the time attack's course selection and its race.
+        {"mode choice, accepting challengers", {"UKE000_acceptingChallenges_l", "S220_mode_m"}},
+        {"course selection, accepting challengers",
+         {"UKE000_acceptingChallenges_l", "Common_basic_m", "TOU000_course_base_m",
+          "T020_course_record_m", "TOU000_bgm_select_m", "TOU000_menu_m"}},
+        {"race, accepting challengers",
+         {"UKE000_acceptingChallenges_l", "RAC010_pre_l", "RAC000_info_LR_block_m"}},
         {"shop", {"Common_basic_m", "TUN000_common_menu_bar_m", "TUN000_tune_menu_base_m",
                   "TUN000_common_basic_m"}},
         {"found opponent", {"UKE000_acceptingChallenges_l", "Z060_driver_info_m",
@@ -309,6 +318,38 @@ TEST_F(TextPlaces, TheLayoutsOfOneScreenKeepTheirTextsApart)
                             EXPECT_FALSE(overlap(x, y)) << describe(x) << " lies on " << describe(y);
                 }
         }
+    }
+}
+
+// The card's explanation shows its texts while it is open; closed, it stays up (its screen is
+// not hidden) through the new card's avatar, name and home steps, and shows none of them there,
+// in either language: they would lie on the home list's rows.
+TEST_F(TextPlaces, TheCardsExplanationClosedShowsNoText)
+{
+    for (const bool japanese : {true, false}) {
+        SCOPED_TRACE(japanese ? "JP" : "EN");
+        const Language language(japanese);
+        cVeloCardEntry entry;
+        entry.initialize(VELO_GAMEPATH("S000_Dcard_m"));
+        ASSERT_NE(entry.explain, nullptr);
+        const auto texts = [&] {
+            int shown = 0;
+            for (long code : {1L, 2L, 3L})
+                for (const Shown& t : shownOf(entry.explain->getMom(code)))
+                    shown += measuredWidth(t.font, t.text, t.encoding) > 0 ? 1 : 0;
+            return shown;
+        };
+        entry.startCardExplain();
+        GameLayoutScope::frames(3);
+        // Japanese: code 3's two lines (the others keep the layout's own, empty); English: all
+        // eight.
+        EXPECT_EQ(texts(), japanese ? 2 : 8) << "open";
+        entry.endCardExplain();
+        GameLayoutScope::frames(3);
+        EXPECT_TRUE(entry.explain->visible);
+        EXPECT_EQ(entry.explain->currentMomlistId(), 3u);
+        EXPECT_EQ(texts(), 0) << "closed";
+        entry.destroy();
     }
 }
 

@@ -173,15 +173,12 @@ int expectedOutcome(const Exchange& e)
 
 // What each cabinet's shot shows, by its file name after the cabinet's "a_" or "b_": the fewest
 // texts its screen draws, each checked where its frame drew it (scripts/check_shot.py --texts),
-// and whether both players' names and the car are among them. Two screens are laid out anew
-// elsewhere: the race's HUD, whose right block runs off the window's right edge, is checked for
-// its names alone (-1); the driver-class result, which draws no text of the outline font yet, for
-// something drawn only (0).
+// and whether both players' names and the car, or the player's own name, are among them.
 struct ShotTexts
 {
     const char* file;
     int least;
-    bool names = false, car = false;
+    bool names = false, car = false, ownName = false;
 };
 const ShotTexts kSHOT_TEXTS[] = {
     {"01_card_insert.png", 2},
@@ -197,8 +194,9 @@ const ShotTexts kSHOT_TEXTS[] = {
     // The start layout: the player's block and the opponent's.
     {"10_race_start.png", 2, true},
     // The countdown: the HUD's right block, both drivers' names and cars.
-    {"10_race.png", -1, true, true},
-    {"11_class_result.png", 0},
+    {"10_race.png", 4, true, true},
+    // The driver-class result: the player's name (a new card's driver has no team).
+    {"11_class_result.png", 1, false, false, true},
     {"12_result.png", 1},
     {"13_continue.png", 1},
     {"14_session_end.png", 1},
@@ -395,9 +393,12 @@ TEST(PlayOnline, TwoCabinetsAreMatchedRaceKirimiAtNightAndKeepTheirRecords)
         std::vector<std::string> names;
         if (screen->names)
             names = {player, opponent};
+        else if (screen->ownName)
+            names = {player};
         if (screen->car)
             names.push_back(kFIRST_CAR);
-        play_support::expectShotTexts(path, screen->least, names);
+        std::string report;
+        EXPECT_TRUE(play_support::shotShowsItsTexts(path, screen->least, &report, names)) << report;
     }
 }
 

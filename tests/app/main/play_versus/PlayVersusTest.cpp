@@ -146,10 +146,7 @@ Settled settledOf(const std::string& output)
 
 // What each shot shows, by its file name: the fewest texts its screen draws, each checked where
 // its frame drew it (scripts/check_shot.py --texts), and the drivers' names among them (the
-// player's, or both) and the car. Screens laid out anew elsewhere are checked for their names
-// alone (-1): the race's HUD, whose right block runs off the window's right edge; or for
-// something drawn only (0): the time attack's course select, where the in-shop banner lies on
-// the course panel's rows.
+// player's, or both) and the car.
 enum Names { NO_NAMES, PLAYER_NAME, BOTH_NAMES };
 struct ShotTexts
 {
@@ -165,18 +162,19 @@ const ShotTexts kSHOT_TEXTS[] = {
     {"a_04_mode_select.png", 1},
     {"a_05_searching.png", 1},
     {"a_06_waiting_mode_select.png", 1},
-    {"a_07_ta_course.png", 0},
+    // The time attack's course selection under the in-shop banner.
+    {"a_07_ta_course.png", 2},
     // The time attack's HUD, before and as the found-opponent dialog breaks in: the player's
     // driver block.
-    {"a_08_ta_race.png", -1, PLAYER_NAME, true},
-    {"a_09_found_opponent.png", -1, PLAYER_NAME, true},
+    {"a_08_ta_race.png", 2, PLAYER_NAME, true},
+    {"a_09_found_opponent.png", 2, PLAYER_NAME, true},
     // The opponent's profile; the start layout, the player's block and the opponent's; the
     // countdown's HUD, both drivers' names and cars in its right block.
     {"a_10_profile.png", 2, BOTH_NAMES},
     {"a_11_course.png", 1},
     {"a_12_boost.png", 1},
     {"a_13_race_start.png", 2, BOTH_NAMES},
-    {"a_13_race.png", -1, BOTH_NAMES, true},
+    {"a_13_race.png", 4, BOTH_NAMES, true},
     {"a_14_result.png", 1},
     {"a_15_continue.png", 1},
     {"a_16_session_end.png", 1},
@@ -190,7 +188,7 @@ const ShotTexts kSHOT_TEXTS[] = {
     {"b_07_course.png", 1},
     {"b_08_boost.png", 1},
     {"b_09_race_start.png", 2, BOTH_NAMES},
-    {"b_09_race.png", -1, BOTH_NAMES, true},
+    {"b_09_race.png", 4, BOTH_NAMES, true},
     {"b_10_result.png", 1},
     {"b_11_continue.png", 1},
     {"b_12_session_end.png", 1},
@@ -396,7 +394,8 @@ TEST(PlayVersus, TheWaitingTimeAttackIsBrokenIntoAndBothCabinetsRaceKirimiAndKee
             names.push_back(ofA ? kPLAYER_B : kPLAYER_A);
         if (screen->car)
             names.push_back(kFIRST_CAR);
-        play_support::expectShotTexts(path, screen->least, names);
+        std::string report;
+        EXPECT_TRUE(play_support::shotShowsItsTexts(path, screen->least, &report, names)) << report;
     }
 }
 
