@@ -214,12 +214,10 @@ if [ "$first" = 1 ]; then
               13_result 16_card_out 17_attract; do
     texts "$shot" 1
   done
-  # The avatar choice and the name keyboard draw no text of their layout yet: "S120_card_input_m"
-  # trunks 1 and 0 hold no text module for the avatars' names or the keyboard's characters (the
-  # texts these shots showed were the card's explanation lying over them). Whatever texts they draw
-  # are checked; none is expected.
-  texts 04_avatar 0
-  texts 05_name 0
+  # The avatar choice and the name keyboard: their heading (the avatars and the keyboard's
+  # letters are pictures).
+  texts 04_avatar 1
+  texts 05_name 1
   # The home step: its list, the cabinet's own area (the cursor's first row) and the list's scroll
   # marks.
   texts 06_home_area 10 Tokyo "more above" "more below"
