@@ -42,13 +42,7 @@ constexpr uint32_t kFRAME_MS = 250;
 // step, 30 s of the configuration).
 constexpr int kFRAMES = 2000;
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
+using Input = fuzzsupport::ByteReader;
 
 class FuzzStoreMonitor : public cStoreMonitor
 {
@@ -174,7 +168,7 @@ bool run(World& world, Input& in, Step* step, Check checkStep)
 {
     const int32_t slot = world.manager.regist(step, -1);
     for (int frame = 0; frame < kFRAMES; ++frame) {
-        world.frame(in.next());
+        world.frame(in.byte());
         if (!world.manager.get(slot))
             return true;
         checkStep(*step);
@@ -199,30 +193,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     amOsinfoConfig os{};
     amOsinfoDefaultConfig(&os);
-    os.property[0].result = int(int8_t(in.next())) % 4 - 2; // -2 .. 1
-    os.property[0].repeat = in.next();
-    os.property[1].result = int(int8_t(in.next())) % 4 - 2;
-    os.property[1].repeat = in.next();
+    os.property[0].result = int(int8_t(in.byte())) % 4 - 2; // -2 .. 1
+    os.property[0].repeat = in.byte();
+    os.property[1].result = int(int8_t(in.byte())) % 4 - 2;
+    os.property[1].repeat = in.byte();
     os.propertySteps = 2;
     uint32_t address = 0;
     for (int i = 0; i < 4; ++i)
-        address = address << 8 | in.next();
-    const uint8_t maskBits = in.next() % 33;
+        address = address << 8 | in.byte();
+    const uint8_t maskBits = in.byte() % 33;
     const uint32_t mask = maskBits == 0 ? 0 : ~0u << (32 - maskBits);
     os.reported.address = address;
     os.reported.mask = mask;
-    os.reported.gateway = (address & 0xFFFFFF00u) | in.next();
-    os.reported.dns[0] = (address & 0xFFFFFF00u) | in.next();
-    os.reported.flags = in.next() & 1u;
+    os.reported.gateway = (address & 0xFFFFFF00u) | in.byte();
+    os.reported.dns[0] = (address & 0xFFFFFF00u) | in.byte();
+    os.reported.flags = in.byte() & 1u;
     amOsinfoConfigure(&os);
 
     FuzzCard& card = world->card;
-    card.polls = in.next() % 16;
-    const uint8_t cardFlags = in.next();
+    card.polls = in.byte() % 16;
+    const uint8_t cardFlags = in.byte();
     card.unitEnabled = cardFlags & 1u;
     card.accept = (cardFlags >> 1) & 1;
     for (int& answer : card.answers)
-        answer = int(int8_t(in.next())) % 2; // -1, 0 or 1
+        answer = int(int8_t(in.byte())) % 2; // -1, 0 or 1
     card.index = 0;
     sBookKeepingRecord record{};
     cBookKeeping* bookKeeping = world->machine.getBookKeeping();
@@ -232,9 +226,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         record.stockerCountdown = (cardFlags & 8u) ? 0 : 200;
         bookKeeping->attach(&record, &world->machine.getMutex());
     }
-    world->db.result = in.next() % 2 ? 4 : 0;
+    world->db.result = in.byte() % 2 ? 4 : 0;
     for (long& value : world->db.reply)
-        value = long(int8_t(in.next()));
+        value = long(int8_t(in.byte()));
     world->machine._config._bStoreUseServerMonitor = (cardFlags & 16u) != 0;
     world->monitor.bStoreNotConfirmed = true;
 

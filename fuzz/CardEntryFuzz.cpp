@@ -78,13 +78,7 @@ constexpr int32_t kUNIT_CODES[18] = {401, 402, 403, 404, 405, 406, 407, 408, 409
                                      414, 415, 416, 417, 418, 419, 420, 421, kUNKNOWN_UNIT_CODE};
 constexpr int32_t kSERVER_RESULTS[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 255, 0};
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
+using Input = fuzzsupport::ByteReader;
 
 void finish(cJobDesc* job, int32_t result)
 {
@@ -444,11 +438,11 @@ void inputFrame(World& world, Input& in)
         cCardIF::CARD_INTERIM, cCardIF::CARD_INTERRUPTED, cCardIF::CARD_VOID,
         cCardIF::CARD_UNKNOWN, cCardIF::CARD_LICENCE};
     static const int kLeft[4] = {20, 0, 1, -1};
-    const uint8_t player = in.next();
-    const uint8_t unit = in.next();
-    const uint8_t server = in.next();
+    const uint8_t player = in.byte();
+    const uint8_t unit = in.byte();
+    const uint8_t server = in.byte();
     if (player & 0x10) {
-        const uint8_t kind = in.next();
+        const uint8_t kind = in.byte();
         writeImage(world.card, kind & 7, in);
         world.card.loadedState = kLoaded[(kind >> 3) & 7];
         world.card.left = kLeft[kind >> 6];
@@ -468,7 +462,7 @@ bool run(World& world, Input& in, cJobDesc* sessionJob, Seq* seq, Check checkSeq
         world.db.sceneEnded();
     };
     for (int idle = 0; idle < kSETTLE_FRAMES;) {
-        if (in.at >= in.size)
+        if (!in.more())
             ++idle;
         inputFrame(world, in);
         if (!world.manager.get(slot)) {
@@ -515,7 +509,7 @@ void writeImage(FuzzCard& card, uint8_t kind, Input& in)
     case 4: flags = 0x80; break;
     case 5:
         for (uint8_t& b : card.image)
-            b = in.next();
+            b = in.byte();
         return;
     default: break;
     }
@@ -538,12 +532,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in{data, size};
     World& w = *world;
 
-    const uint8_t unit = in.next();
-    w.credit->price = in.next() % 4;
+    const uint8_t unit = in.byte();
+    w.credit->price = in.byte() % 4;
     w.credit->coins = 0;
     w.credit->_nCreditMode = cCredit::CREDIT_MODE_NONE;
-    g_random = in.next();
-    g_minutes = in.next() % 40;
+    g_random = in.byte();
+    g_minutes = in.byte() % 40;
     writeImage(w.card, 0, in);
     w.card.loadedState = cCardIF::CARD_LICENCE;
     w.card.left = 20;

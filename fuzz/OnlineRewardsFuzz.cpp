@@ -53,27 +53,7 @@ namespace {
 
 using fuzzsupport::check;
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(byte()) << (8 * i);
-        return w;
-    }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-};
+using Input = fuzzsupport::ByteReader;
 
 int32_t g_rank = 0;
 
@@ -192,8 +172,8 @@ long runScreen(Input& in, cSequenceManager& manager, cUi& ui, uint32_t& clock, c
     for (int f = 0; f < 6000 && parent->ended == 0; ++f) {
         clock += 10 + in.byte() % 100;
         cTimer::advanceFrame(clock);
-        ui._ulTrigger = in.at < in.size ? in.word() : 0;
-        ui._ulStatus = ui._ulTrigger & in.word();
+        ui._ulTrigger = in.more() ? in.u32() : 0;
+        ui._ulStatus = ui._ulTrigger & in.u32();
         manager.routine(false);
     }
     const long code = parent->ended ? parent->code : -99;
@@ -217,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     machine.setCredit(std::move(ownedCredit));
     machine._config._nStrWinLimitQuarnet = int32_t(int8_t(in.byte()));
     machine._nPartsPatchLevel = int32_t(int8_t(in.byte()));
-    machine._nEventBits = int32_t(in.word());
+    machine._nEventBits = int32_t(in.u32());
     cSystem::_pInstance = &machine;
     cTimer timer;
     cTimer::_pInstance = &timer;
@@ -228,16 +208,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputRules rules;
     rules.setting = std::make_unique<sGameSetting>();
     sGameSetting& s = *rules.setting;
-    s.raceBonus = int32_t(in.word());
-    s.netWinnerBonus = int32_t(in.word());
-    s.netStrWinBonusBase = int32_t(in.word());
-    s.netStrWinBonusMax = int32_t(in.word());
-    s.vsAdvantageBonusRate = in.real();
-    s.vsAdvantageBonusMax = in.real();
-    s.avatarPointWin = int32_t(in.word());
-    s.avatarPointLose = int32_t(in.word());
-    s.avatarPointRetire = int32_t(in.word());
-    s.avatarPointStrWin = int32_t(in.word());
+    s.raceBonus = int32_t(in.u32());
+    s.netWinnerBonus = int32_t(in.u32());
+    s.netStrWinBonusBase = int32_t(in.u32());
+    s.netStrWinBonusMax = int32_t(in.u32());
+    s.vsAdvantageBonusRate = in.f32();
+    s.vsAdvantageBonusMax = in.f32();
+    s.avatarPointWin = int32_t(in.u32());
+    s.avatarPointLose = int32_t(in.u32());
+    s.avatarPointRetire = int32_t(in.u32());
+    s.avatarPointStrWin = int32_t(in.u32());
     cGameDB::_pInstance = &rules;
     const sGameSessionRaceHooks savedHooks = g_gameSessionRaceHooks;
     g_gameSessionRaceHooks = sGameSessionRaceHooks{};
@@ -256,58 +236,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (race) {
         race->addActor(session.getPlayerActorIndex(), new cActor(nullptr, nullptr));
         race->setAbortReason(cRace::ABORT_REASON(int32_t(in.byte() % 9) - 1));
-        race->setDifference(in.real());
+        race->setDifference(in.f32());
     }
     g_rank = int32_t(int8_t(in.byte()));
-    session.setConsecutiveVictories(int32_t(in.word()));
+    session.setConsecutiveVictories(int32_t(in.u32()));
     cPlayerData& record = session.getPlayer()->data;
-    record.points = int32_t(in.word());
-    record.progressA = uint16_t(in.word());
+    record.points = int32_t(in.u32());
+    record.progressA = uint16_t(in.u32());
     for (int i = 0; i < 5; ++i)
-        record.battleCounters[i] = in.word();
-    record.flags = in.word();
+        record.battleCounters[i] = in.u32();
+    record.flags = in.u32();
     record.avatar.type = int32_t(in.byte() & 1);
     for (int32_t& id : record.avatar.partsId)
-        id = int32_t(int16_t(in.word()));
+        id = int32_t(int16_t(in.u32()));
     for (uint8_t& b : record.avatarItems)
         b = in.byte();
-    record.avatarItemValue1 = in.word();
-    record.avatarItemValue2 = in.word();
+    record.avatarItemValue1 = in.u32();
+    record.avatarItemValue2 = in.u32();
     g_time = {int(in.byte() % 7), int(in.byte() % 24)};
     cAvatarItem::setClock(&inputClock);
-    const uint32_t seed = in.word();
+    const uint32_t seed = in.u32();
     // Read after the fields the hand-made seeds set, so that they keep reaching the slot machine.
     record.driverClass.state = int32_t(in.byte() % 4);
     record.driverClass.classNo = int32_t(in.byte() % (cDriverClass::kNUM_CLASSES + 2)) - 1;
-    record.driverClass.points = int32_t(in.word());
+    record.driverClass.points = int32_t(in.u32());
     record.driverClass.streak = int32_t(int8_t(in.byte()));
     // The opponent's record as the match interface holds it, and the interface's block.
     auto* rival = dynamic_cast<cPlayer*>(session.getOpponent());
     if (rival) {
         cPlayerData& r = rival->data;
         r.homeArea = in.byte();
-        r.driverClass.state = int32_t(in.word());
-        r.driverClass.classNo = int32_t(in.word());
-        r.driverClass.points = int32_t(in.word());
-        r.driverClass.streak = int32_t(in.word());
+        r.driverClass.state = int32_t(in.u32());
+        r.driverClass.classNo = int32_t(in.u32());
+        r.driverClass.points = int32_t(in.u32());
+        r.driverClass.streak = int32_t(in.u32());
         fillText(in, r.name, sizeof r.name);
         fillText(in, r.teamName, sizeof r.teamName);
         fillText(in, r.shopName, sizeof r.shopName);
         for (uint32_t& n : r.battleCounters)
-            n = in.word();
-        r.points = int32_t(in.word());
-        r.progressA = uint16_t(in.word());
+            n = in.u32();
+        r.points = int32_t(in.u32());
+        r.progressA = uint16_t(in.u32());
         for (uint8_t& b : r.avatarItems)
             b = in.byte();
         for (int32_t& id : r.avatar.partsId)
-            id = int32_t(in.word());
+            id = int32_t(in.u32());
     }
     InputMatch match;
-    match.opponent.firstWord = int32_t(in.word());
-    match.opponent.playerIndex = int32_t(in.word());
-    match.opponent.ownIndex = int32_t(in.word());
+    match.opponent.firstWord = int32_t(in.u32());
+    match.opponent.playerIndex = int32_t(in.u32());
+    match.opponent.ownIndex = int32_t(in.u32());
     match.opponent.region = in.byte();
-    match.opponent.placeId = uint16_t(in.word());
+    match.opponent.placeId = uint16_t(in.u32());
     fillText(in, match.opponent.shopName, sizeof match.opponent.shopName);
     fillText(in, match.opponent.shopNickname, sizeof match.opponent.shopNickname);
     session.setMatchInterface(&match);
@@ -332,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     monitor.bDBServerAlive = (links & 4) != 0;
     monitor.bMatchServerAlive = (links & 8) != 0;
     cNetStatMonitor::_pInstance = &monitor;
-    session.setFlags(in.word());
+    session.setFlags(in.u32());
     checkShownFigures(record);
     if (rival)
         checkShownFigures(rival->data);

@@ -50,13 +50,7 @@ constexpr uint32_t kFRAME_MS = 100;
 // 15 s password limits twice, 3 s game over; 5 + 3 + 5 + 15 + 2 + 5 s of the sale).
 constexpr int kFRAMES = 1500;
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t next() { return at < size ? data[at++] : 0; }
-};
+using Input = fuzzsupport::ByteReader;
 
 void finish(cJobDesc* job, int32_t result)
 {
@@ -231,7 +225,7 @@ bool run(World& world, Input& in, Seq* seq, Check checkSeq)
 {
     const int32_t slot = world.manager.regist(seq, -1);
     for (int frame = 0; frame < kFRAMES; ++frame) {
-        world.frame(in.next());
+        world.frame(in.byte());
         if (!world.manager.get(slot))
             return true;
         checkSeq(*seq);
@@ -255,24 +249,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in{data, size};
     World& w = *world;
 
-    const uint8_t mode = in.next() % 3;
-    const uint8_t flags = in.next();
-    const uint8_t member = in.next();
-    w.card.left = int(int8_t(in.next()));
-    const uint8_t print = in.next();
+    const uint8_t mode = in.byte() % 3;
+    const uint8_t flags = in.byte();
+    const uint8_t member = in.byte();
+    w.card.left = int(int8_t(in.byte()));
+    const uint8_t print = in.byte();
     for (int32_t& result : w.db.updates)
-        result = in.next() % 4 == 0 ? 1 : 0;
+        result = in.byte() % 4 == 0 ? 1 : 0;
     w.db.updateCount = 0;
     for (uint8_t& e : w.card.errors)
-        e = in.next() % 3 == 0 ? in.next() : 0;
+        e = in.byte() % 3 == 0 ? in.byte() : 0;
     w.card.index = 0;
-    w.db.configResult = in.next() % 2;
+    w.db.configResult = in.byte() % 2;
     for (long& value : w.db.config)
-        value = long(int8_t(in.next()));
-    w.db.reissueResult = in.next() % 2;
-    w.credit->price = in.next() % 4;
+        value = long(int8_t(in.byte()));
+    w.db.reissueResult = in.byte() % 2;
+    w.credit->price = in.byte() % 4;
     w.credit->coins = 0;
-    const uint8_t unit = in.next();
+    const uint8_t unit = in.byte();
     w.card.empty = (unit & 1) != 0;
     w.card.inserted = (unit & 2) != 0;
     const bool usable = (unit & 4) != 0;

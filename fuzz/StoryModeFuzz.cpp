@@ -75,27 +75,7 @@ namespace {
 
 using fuzzsupport::check;
 
-struct Input
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(byte()) << (8 * i);
-        return w;
-    }
-    float real()
-    {
-        const uint32_t w = word();
-        float f;
-        std::memcpy(&f, &w, sizeof f);
-        return f;
-    }
-};
+using Input = fuzzsupport::ByteReader;
 
 struct StateFolder
 {
@@ -187,7 +167,7 @@ const char* const kKEYS[] = {"RIVAL_00",    "RIVAL_01",   "RIVAL_40", "KARVELO_E
 void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
 {
     for (const cRivalData& r : rivals.records) {
-        const float advantage = in.real();
+        const float advantage = in.f32();
         const auto p = story_rules::racePoints(rules, &r, (in.byte() & 1) != 0, advantage,
                                                int32_t(in.byte() % 5));
         check(p.advantageBonus >= 0);
@@ -195,7 +175,7 @@ void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
               || rules.story3rdBonusRate < 0.0f);
         sCourseTimeSetting setting;
         for (int32_t& a : setting.diffAdjust)
-            a = int32_t(in.word());
+            a = int32_t(in.u32());
         (void)seqStoryLoadResource::extraTimeMs(&setting, int32_t(int8_t(in.byte())), true,
                                                 r.weather2AddTime);
         char cue[32];
@@ -206,7 +186,7 @@ void checkRules(Input& in, const sGameSetting& rules, const cRivalDB& rivals)
         if (const char* text = story_rules::talkCue(r.sectionName, scene, cue, sizeof cue))
             check(std::strlen(text) < sizeof cue);
     }
-    const int32_t area = int32_t(in.word());
+    const int32_t area = int32_t(in.u32());
     check((story_rules::areaSoundRow(area) != nullptr)
           == (area >= 0 && area < story_rules::kAREAS));
 }
@@ -385,14 +365,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int n = in.byte() % 12; n > 0; --n) {
         cRivalData r;
         std::snprintf(r.sectionName, sizeof r.sectionName, "%s", kKEYS[in.byte() % 8]);
-        r.rivalId = in.word();
-        r.flags = int32_t(in.word());
-        r.courseCode = in.word();
-        r.secondCourseCode = in.word();
-        r.winBonus = int32_t(in.word());
-        r.advBonusRate = in.real();
-        r.weather2AddTime = int32_t(in.word());
-        r.raceBgmIndex = int32_t(in.word());
+        r.rivalId = in.u32();
+        r.flags = int32_t(in.u32());
+        r.courseCode = in.u32();
+        r.secondCourseCode = in.u32();
+        r.winBonus = int32_t(in.u32());
+        r.advBonusRate = in.f32();
+        r.weather2AddTime = int32_t(in.u32());
+        r.raceBgmIndex = int32_t(in.u32());
         rivals.records.push_back(r);
     }
     rivals.recordCount = int32_t(rivals.records.size());
@@ -402,10 +382,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cRivalDB::_pInstance = &rivals;
     InputRules rules;
     rules.setting = std::make_unique<sGameSetting>();
-    rules.setting->storyBattlePoint = int32_t(in.word());
-    rules.setting->story2ndWinBonus = int32_t(in.word());
-    rules.setting->story3rdBonusRate = in.real();
-    rules.setting->storyAdvantageBonusMax = in.real();
+    rules.setting->storyBattlePoint = int32_t(in.u32());
+    rules.setting->story2ndWinBonus = int32_t(in.u32());
+    rules.setting->story3rdBonusRate = in.f32();
+    rules.setting->storyAdvantageBonusMax = in.f32();
     cGameDB::_pInstance = &rules;
     checkRules(in, *rules.setting, rivals);
 
@@ -416,12 +396,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cGameSession::_pInstance = &session;
     session.setCardMode(cGameSession::CARD_MODE(in.byte() % 3));
     cPlayerData* record = session.getPlayerDataManager()->current;
-    record->storyRounds = int32_t(in.word());
+    record->storyRounds = int32_t(in.u32());
     for (uint32_t& w : record->rivalBattle.results)
-        w = in.word();
-    record->rivalBattle.conquered = in.word();
-    record->rivalBattle.lastConquered = int32_t(in.word());
-    record->points = int32_t(in.word());
+        w = in.u32();
+    record->rivalBattle.conquered = in.u32();
+    record->rivalBattle.lastConquered = int32_t(in.u32());
+    record->points = int32_t(in.u32());
     for (int i = 0; i < 3; ++i)
         session.getGameConfig()->bytes[i] = in.byte();
     const uint32_t nibbleBefore = session.getGameConfig()->getRivalLevel();
@@ -440,8 +420,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int f = 0; f < 1500 && parent->ended == 0; ++f) {
         clock += 1 + in.byte() % 250;
         cTimer::advanceFrame(clock);
-        ui._ulTrigger = in.at < in.size ? in.word() : 0;
-        ui._ulStatus = ui._ulTrigger & in.word();
+        ui._ulTrigger = in.more() ? in.u32() : 0;
+        ui._ulStatus = ui._ulTrigger & in.u32();
         manager.routine(false);
     }
     if (parent->ended)
@@ -474,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<_sSerial::_sTexture> textures(cEndRollPlayer::kSLOTS);
     _sSerial::_sTexture* slots[cEndRollPlayer::kSLOTS] = {};
     for (int i = 0; i < cEndRollPlayer::kSLOTS; ++i) {
-        const uint32_t w = in.word();
+        const uint32_t w = in.u32();
         textures[size_t(i)].width = uint16_t(w);
         textures[size_t(i)].height = uint16_t(w >> 16);
         if (in.byte() & 1)
@@ -483,11 +463,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         cEndRollPlayer roll;
         roll.initialize(slots);
-        long t = long(int16_t(in.word())) - 1000;
-        for (int n = 0; n < 400 && in.at < in.size; ++n) {
+        long t = long(int16_t(in.u32())) - 1000;
+        for (int n = 0; n < 400 && in.more(); ++n) {
             roll.tick(t);
             roll.draw();
-            t += long(in.word() % 70000u);
+            t += long(in.u32() % 70000u);
         }
         roll.tick(t + cEndRollPlayer::kLOGO_AFTER + 1);
         check(roll.rowsAdded <= cEndRollPlayer::kROWS);

@@ -52,25 +52,11 @@ namespace {
 
 using fuzzsupport::check;
 
-struct Input
+struct Input : fuzzsupport::ByteReader
 {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint32_t word()
-    {
-        uint32_t w = 0;
-        for (int i = 0; i < 4; ++i)
-            w |= uint32_t(byte()) << (8 * i);
-        return w;
-    }
-    void bytes(void* out, size_t n)
-    {
-        auto* p = static_cast<uint8_t*>(out);
-        for (size_t i = 0; i < n; ++i)
-            p[i] = byte();
-    }
+    using ByteReader::ByteReader;
+
+    void bytes(void* out, size_t n) { fill(static_cast<char*>(out), n); }
 };
 
 struct StateFolder
@@ -158,8 +144,8 @@ void runScreen(cSequenceManager& manager, Parent* parent, int32_t parentSlot, cS
         clock += step;
         g_engine += step;
         cTimer::advanceFrame(clock);
-        ui._ulTrigger = in.at < in.size ? in.word() : 0;
-        ui._ulStatus = ui._ulTrigger & in.word();
+        ui._ulTrigger = in.more() ? in.u32() : 0;
+        ui._ulStatus = ui._ulTrigger & in.u32();
         manager.routine(false);
     }
 }
@@ -205,14 +191,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cBackup& backup = *machine->getBackup();
     for (int n = in.byte() % 16; n > 0; --n) {
         const long mode = in.byte() % 3; // 2 is no mode
-        const uint32_t code = in.word();
+        const uint32_t code = in.u32();
         const uint8_t slot = in.byte();
         cRanker* entry = (slot & 0x80) ? backup.getCarBestRecordByIndex(mode, code, slot & 0x3F)
                                        : backup.getTenBestRecord(mode, code, slot & 0x0F);
         if (entry)
             in.bytes(entry, sizeof *entry);
-        backup.setTenBestUpdateTime(mode, code, in.word());
-        backup.setCarBestUpdateTime(mode, code, in.word());
+        backup.setTenBestUpdateTime(mode, code, in.u32());
+        backup.setCarBestUpdateTime(mode, code, in.u32());
     }
     InputCarDB cars;
     for (int m = in.byte() % 4; m > 0; --m) {
@@ -232,10 +218,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         cRankingPlayer player;
         player.initialize(cRankingPlayer::UPDATE_NONE);
-        for (int f = 0; f < 120 && in.at < in.size; ++f) {
+        for (int f = 0; f < 120 && in.more(); ++f) {
             clock += 1 + in.byte() % 200;
             cTimer::advanceFrame(clock);
-            ui._ulStatus = in.word();
+            ui._ulStatus = in.u32();
             player.tick();
             const uint8_t owner = in.byte();
             if (owner & 1)
@@ -288,7 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         course.checkpointCount = int32_t(int8_t(in.byte()));
         course.lapCount = int32_t(int8_t(in.byte()));
         for (int32_t& t : course.rankTimes)
-            t = int32_t(in.word());
+            t = int32_t(in.u32());
         in.bytes(course.name, sizeof course.name); // maybe unterminated
         course.name[sizeof course.name - 1] = '\0';
         // A section with a comment table entry, or none.
@@ -302,25 +288,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     cCourseDB::_pInstance = &courses;
     InputRules rules;
     rules.setting = std::make_unique<sGameSetting>();
-    rules.setting->raceBonus = int32_t(in.word());
-    rules.setting->taFinishBonus = int32_t(in.word());
-    rules.setting->taRecordBonus = int32_t(in.word());
+    rules.setting->raceBonus = int32_t(in.u32());
+    rules.setting->taFinishBonus = int32_t(in.u32());
+    rules.setting->taRecordBonus = int32_t(in.u32());
     rules.setting->courseTimes.resize(courses.records.size() * sGameSetting::kCONDITIONS);
     for (sCourseTimeSetting& times : rules.setting->courseTimes)
         for (int32_t& a : times.diffAdjust)
-            a = (in.byte() & 1) ? int32_t(in.word()) : int32_t(int8_t(in.byte()));
+            a = (in.byte() & 1) ? int32_t(in.u32()) : int32_t(int8_t(in.byte()));
     const uint8_t difficulty = in.byte(); // mostly 0 to 5, else any
     machine->_config._nGameDifficulty =
         (difficulty & 0x80) != 0 ? int32_t(int8_t(difficulty)) : int32_t(difficulty % 6);
     cGameDB::_pInstance = &rules;
     session.setCardMode(cGameSession::CARD_MODE(in.byte() % 3));
     if (cPlayerData* record = session.getPlayerDataManager()->current) {
-        record->points = int32_t(in.word());
-        if (cRecordData* best = cTimeRecord(record).getRecord(in.word()))
+        record->points = int32_t(in.u32());
+        if (cRecordData* best = cTimeRecord(record).getRecord(in.u32()))
             in.bytes(best, sizeof *best);
     }
     sTimeAttackRun& run = seqTimeAttackMode::run;
-    run.courseCode = in.word();
+    run.courseCode = in.u32();
     run.endReason = int32_t(int8_t(in.byte()));
     run.newRecord = (in.byte() & 1) != 0;
     in.bytes(&run.record, sizeof run.record);
@@ -377,7 +363,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         race->addActor(0, new cActor(nullptr, nullptr));
         // Times of a run, or any words.
         for (uint32_t& t : resultTimes)
-            t = (in.byte() & 1) != 0 ? in.word() : in.word() & 0x3FFFFu;
+            t = (in.byte() & 1) != 0 ? in.u32() : in.u32() & 0x3FFFFu;
         std::memcpy(race->getActorRecord(0)->sectionTime, resultTimes, sizeof resultTimes);
     }
     auto* result = new seqTAResult;
@@ -442,11 +428,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         race->addActor(0, new cActor(nullptr, nullptr));
         uint32_t sectionTimes[cRace::kMAX_SECTIONS];
         for (uint32_t& t : race->getActorRecord(0)->sectionTime)
-            t = in.word();
+            t = in.u32();
         std::memcpy(sectionTimes, race->getActorRecord(0)->sectionTime, sizeof sectionTimes);
         if (cPlayerData* record = session.getPlayerDataManager()->current)
             record->garage.currentCar = int16_t(int8_t(in.byte()) % 6);
-        run.courseCode = in.word();
+        run.courseCode = in.u32();
         const bool card = session.getCardMode() != cGameSession::CARD_MODE_NONE;
         parent->ended = 0;
         auto* screen = new seqTARace;
@@ -462,8 +448,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const uint32_t step = 1 + uint32_t(control & 0x0F) * 60;
             clock += step;
             cTimer::advanceFrame(clock);
-            ui._ulTrigger = in.at < in.size ? in.word() : 0;
-            ui._ulStatus = ui._ulTrigger | in.word();
+            ui._ulTrigger = in.more() ? in.u32() : 0;
+            ui._ulStatus = ui._ulTrigger | in.u32();
             manager.routine(false);
             if (parent->ended == 0)
                 check(screen->state >= seqTARace::STATE_INITIALIZE

@@ -113,6 +113,15 @@ TEST_F(ScreenTextsFrame, EachFixedScreensTextsAreDrawnApartInTheirOwnRectangles)
          {{"Mode_continue_m", 0, 0, 0, 4, {{2, -1, "Game Over"}}}},
          4},
         {"continue: coin", {{"Mode_continue_m", 0, 0, 0, 5, {{2, -1, "Game Over"}}}}, 2},
+        // The story's challenge and rematch choices: the question, the challenge or the rematch
+        // and the expedition, the item at the cursor marked, the guide while it is open; with a
+        // sample of the inquiry text.
+        {"story continue: the challenge at the cursor",
+         {{"Mode_continue_m", 0, 0, 0, 8, {{2, -1, "Game Over"}}}},
+         5},
+        {"story continue: the expedition decided after a loss",
+         {{"Mode_continue_m", 0, 0, 0, 16, {{2, -1, "Game Over"}}}},
+         4},
         // The online driver-class result's driver panel: the player's name and team.
         {"driver-class result: driver",
          {{"Z000_class_m", 0, 0, 0, 0, {{1, -1, "PLAYER", true}, {2, -1, "Kirimi Runners", true}}}},
