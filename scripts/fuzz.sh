@@ -123,7 +123,9 @@ else
 fi
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets configured" >&2; exit 1; }
 for t in "${targets[@]}"; do
-  printf '%s\n' "${all[@]}" | grep -qx "$t" || { echo "fuzz: unknown target $t" >&2; exit 2; }
+  # Against the file, not a pipe from printf: grep -q leaves at its first match, and the printf
+  # still writing then dies of SIGPIPE, which pipefail reports as no match.
+  grep -qx -- "$t" "$build/fuzz/targets.txt" || { echo "fuzz: unknown target $t" >&2; exit 2; }
 done
 
 # A budget: the targets run in ceil(count / parallel) rounds, each round as long as one target's
