@@ -214,10 +214,11 @@ if [ "$first" = 1 ]; then
               13_result 16_card_out 17_attract; do
     texts "$shot" 1
   done
-  # The avatar choice and the name keyboard: their heading (the avatars and the keyboard's
-  # letters are pictures).
+  # The avatar choice: its heading (the avatars are pictures). The name keyboard draws no text of
+  # its layout yet ("S120_card_input_m" trunk 0 holds no text module for the keyboard's letters):
+  # whatever texts it draws are checked; none is expected.
   texts 04_avatar 1
-  texts 05_name 1
+  texts 05_name 0
   # The home step: its list, the cabinet's own area (the cursor's first row) and the list's scroll
   # marks.
   texts 06_home_area 10 Tokyo "more above" "more below"
